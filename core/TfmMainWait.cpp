@@ -66,10 +66,18 @@ TfmMainWait::TfmMainWait(TComponent* owner) : TForm(owner)
     Bar->SetVisible(false);
     m_designWidth = Width();
     PlaceControls();
+    // Closing the window cannot stop the job that shows it: the close asks
+    // the job to stop, as Esc does, and the window goes when the job ends.
+    OnCloseQuery.Set([this](TObject*, bool& canClose) {
+        canClose = false;
+        m_cancelPressed = true;
+    });
 }
 
 TfmMainWait::~TfmMainWait()
 {
+    BeginDestroy();
+    GiveWindowsBack();
     if (fmMainWait == this)
         fmMainWait = nullptr;
 }
@@ -107,28 +115,49 @@ void TfmMainWait::ShowWaitWindow()
 {
     if (Visible())
         return;
+    GiveWindowsBack();
     m_previousActive = Screen().ActiveForm();
-    m_disabled.clear();
     for (TCustomForm* f : Screen().FormList())
         if (f != this && f->Enabled()) {
             f->SetEnabled(false);
             m_disabled.push_back(f);
         }
+    // The disabled windows wait for this one: their close buttons bring it
+    // forward rather than close what the job works on.
+    SetJobWindow(this);
     Show();
+}
+
+void TfmMainWait::GiveWindowsBack()
+{
+    if (JobWindow() == this)
+        SetJobWindow(nullptr);
+    const auto& live = Screen().FormList();
+    auto alive = [&](TCustomForm* f) { return std::find(live.begin(), live.end(), f) != live.end(); };
+    std::vector<TCustomForm*> disabled;
+    disabled.swap(m_disabled);
+    for (TCustomForm* f : disabled)
+        if (alive(f))
+            f->SetEnabled(true);
+    // An end request that came during the job goes on once it is done.
+    if (!disabled.empty())
+        Application().WaitEnded();
+}
+
+void TfmMainWait::DoHide()
+{
+    TForm::DoHide();
+    GiveWindowsBack();
 }
 
 void TfmMainWait::HideWaitWindow()
 {
-    if (!Visible())
-        return;
+    // Hidden already (by whatever), the windows still come back.
     Hide();
+    GiveWindowsBack();
     const auto& live = Screen().FormList();
-    auto alive = [&](TCustomForm* f) { return std::find(live.begin(), live.end(), f) != live.end(); };
-    for (TCustomForm* f : m_disabled)
-        if (alive(f))
-            f->SetEnabled(true);
-    m_disabled.clear();
-    if (m_previousActive && alive(m_previousActive) && m_previousActive->Visible())
+    if (m_previousActive && std::find(live.begin(), live.end(), m_previousActive) != live.end() &&
+        m_previousActive->Visible())
         m_previousActive->BringToFront();
     m_previousActive = nullptr;
 }

@@ -20,8 +20,9 @@ namespace orv::core {
 constexpr unsigned WM_WAIT_TEXT = platform::ui::WM_USER + 7;
 
 // The one wait window of the process: a text, an optional progress bar and
-// count. Waits nest; progress repaints at most every 500 ms; Esc asks the
-// running operation to stop. During start-up the texts go to a relay window.
+// count. Waits nest; progress repaints at most every 500 ms; Esc, the close
+// button and Alt+F4 ask the running operation to stop (the window stays up
+// until the job ends). During start-up the texts go to a relay window.
 class TfmMainWait : public platform::ui::TForm
 {
     ORV_CLASS(TfmMainWait, platform::ui::TForm)
@@ -58,6 +59,7 @@ public:
 
 protected:
     bool DoKeyDown(int& key, platform::ui::TShiftState shift) override;
+    void DoHide() override;
 
 private:
     struct TSavedState
@@ -70,6 +72,9 @@ private:
     static uint32_t Now();
     void ShowWaitWindow();
     void HideWaitWindow();
+    // Enables the windows the showing disabled and lets an end request the
+    // job held go on; whatever hid the window.
+    void GiveWindowsBack();
     void ResizeAndCenter();
     void PlaceControls();
     void Relay(const std::string& text, platform::ui::LPARAM lParam);

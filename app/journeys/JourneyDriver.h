@@ -165,6 +165,9 @@ public:
     // A double click (two clicks within the double-click time) at the point
     // of target (defined with the journey that uses it).
     bool DoubleClick(QWidget* target, QPoint at);
+    // A left click at the point of target with Ctrl held, as rows of a grid
+    // are picked one by one (defined with the journey that uses it).
+    bool CtrlClick(QWidget* target, QPoint at);
     // Focuses the field with a click, selects what it holds and types the
     // text over it; a failure when the field then shows something else.
     bool Type(QWidget* field, const QString& text);

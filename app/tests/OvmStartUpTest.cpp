@@ -14,6 +14,7 @@
 #include "objects/TfmFindLine.h"
 #include "objects/explorer/TfmExplorer.h"
 #include "core/Tdm.h"
+#include "core/TfmAbout.h"
 #include "core/TfmLogin.h"
 #include "core/TfmMain.h"
 #include "core/TfmT2Def.h"
@@ -907,6 +908,56 @@ TEST_F(EndRequestTest, PlainKillEndsTheProgramAsClosingTheMainWindowDoes)
             std::exit(said.empty() ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "ended cleanly");
+}
+
+// An end signal while a dialog is up: one that holds nothing typed (the
+// About box) gives way as by its Cancel, one with a title typed holds the
+// request until its OK; either way the program then ends as its main
+// window's close ends it, and nothing waits for a second signal.
+TEST_F(EndRequestTest, AnEndSignalWithADialogOpenEndsTheProgramOnceTheDialogGoes)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (const bool typed : {false, true}) {
+        SCOPED_TRACE(typed ? "a dialog with a title typed" : "the About box");
+        EXPECT_EXIT(
+            {
+                StartAndShow();
+                std::string said;
+                TForm dialog(nullptr);
+                auto* title = new TEdit(&dialog);
+                title->SetParent(&dialog);
+                TCustomForm::AnswerModal([&](TCustomForm& f) {
+                    if (typed)
+                        QTest::keyClicks(title->Widget(), "Spare parts");
+                    raise(SIGTERM);
+                    // The request waits for the message loop (a guard, not a clock).
+                    for (int turn = 0; turn < 100 && f.ModalResult() == mrNone && !Application().EndHeld(); ++turn)
+                        Application().ProcessMessages();
+                    if (typed && f.ModalResult() != mrNone)
+                        said += "the dialog with typing gave way; ";
+                    if (!typed && f.ModalResult() != mrCancel)
+                        said += "the About box held the request; ";
+                    if (Application().Terminated())
+                        said += "the program ended under the dialog; ";
+                    if (typed)
+                        f.SetModalResult(mrOk);
+                });
+                if (typed)
+                    dialog.ShowModal();
+                else
+                    TfmAbout::Execute(ReadAboutInfo(*dm));
+                if (typed && title->Text() != "Spare parts")
+                    said += "the typed title was lost; ";
+                for (int turn = 0; turn < 100 && !Application().Terminated(); ++turn)
+                    Application().ProcessMessages();
+                if (!Application().Terminated() || fmMain->Visible())
+                    said += "the main window is still open; ";
+                TearDown();
+                std::fprintf(stderr, "%s", said.empty() ? "ended cleanly" : said.c_str());
+                std::exit(said.empty() ? 0 : 1);
+            },
+            ::testing::ExitedWithCode(0), "ended cleanly");
+    }
 }
 
 TEST_F(OvmStartUpTest, UntitledDatabaseKeepsThePlainCaption)

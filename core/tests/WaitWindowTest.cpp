@@ -1,14 +1,17 @@
 #include "core/TfmImageWait.h"
 #include "core/TfmMainWait.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Screen.h"
 
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <memory>
 
 using namespace orv::core;
@@ -144,4 +147,120 @@ TEST_F(WaitWindowTest, DuringStartUpTextsGoToTheSplash)
     EXPECT_FALSE(wait->Visible());
     // Levels begun while relaying push nothing: the last text stays.
     EXPECT_EQ("Importing", static_cast<QLabel*>(splash.lbWait->Widget())->text().toStdString());
+}
+
+namespace {
+
+// Sends the window system's close (its X, Alt+F4) to a window.
+void CloseByItsButton(TCustomForm& form)
+{
+    QCloseEvent close;
+    QCoreApplication::sendEvent(form.Widget(), &close);
+}
+
+// Makes form the application's main form for the scope.
+struct TScopedMain
+{
+    explicit TScopedMain(TCustomForm* form) : previous(Application().MainForm()) { Application().SetMainForm(form); }
+    ~TScopedMain() { Application().SetMainForm(previous); }
+    TScopedMain(const TScopedMain&) = delete;
+    TScopedMain& operator=(const TScopedMain&) = delete;
+    TCustomForm* previous;
+};
+
+} // namespace
+
+// The wait window's X and Alt+F4 ask the job to stop, as Esc does: the
+// window stays until the job ends, and then gives the windows back. Hidden
+// any other way, it gives them back at once, and the next wait takes them
+// again.
+TEST_F(WaitWindowTest, TheCloseButtonAsksTheJobToStopAndAHiddenWindowGivesTheWindowsBack)
+{
+    const struct
+    {
+        const char* what;
+        bool byCloseButton;
+    } cases[] = {{"its close button", true}, {"hidden by another way", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto other = std::make_unique<TForm>(nullptr);
+        other->Show();
+        wait->BeginProgress("Calculation...", 100);
+        now += 501;
+        wait->Progress(1);
+        ASSERT_TRUE(wait->Visible());
+        ASSERT_FALSE(other->Enabled());
+        if (c.byCloseButton) {
+            CloseByItsButton(*wait);
+            EXPECT_TRUE(wait->Visible()) << "the job goes on: its window stays";
+            EXPECT_FALSE(other->Enabled());
+            EXPECT_TRUE(wait->Cancelled()) << "the job is asked to stop";
+        } else {
+            wait->Hide();
+            EXPECT_TRUE(other->Enabled());
+        }
+        wait->EndWait();
+        EXPECT_FALSE(wait->Visible());
+        EXPECT_FALSE(wait->Active());
+        EXPECT_TRUE(other->Enabled());
+        // The next wait takes the windows and gives them back again.
+        wait->BeginText("Deleting...");
+        EXPECT_FALSE(other->Enabled());
+        wait->EndWait();
+        EXPECT_TRUE(other->Enabled());
+    }
+}
+
+// A window the wait window disabled waits for it as for a modal run: its X
+// brings the wait window forward and closes nothing, the main window's X
+// asks nothing, and an end request is held until the job ends and then
+// goes on with the main window's close.
+TEST_F(WaitWindowTest, WindowsTheWaitDisabledWaitForItAndAnEndRequestWaitsForTheJob)
+{
+    auto mainForm = std::make_unique<TForm>(nullptr);
+    int asked = 0;
+    mainForm->OnCloseQuery.Set([&](orv::platform::component::TObject*, bool&) { ++asked; });
+    TScopedMain scopedMain(mainForm.get());
+    mainForm->Show();
+    auto explorer = std::make_unique<TForm>(nullptr);
+    int explorerClosed = 0;
+    explorer->OnClose.Set([&](orv::platform::component::TObject*, TCloseAction&) { ++explorerClosed; });
+    explorer->Show();
+    wait->BeginProgress("Exporting...", 100);
+    now += 501;
+    wait->Progress(1);
+    ASSERT_TRUE(wait->Visible());
+
+    Screen().SetActiveForm(nullptr);
+    CloseByItsButton(*explorer);
+    EXPECT_TRUE(explorer->Visible());
+    EXPECT_EQ(0, explorerClosed);
+    EXPECT_EQ(wait.get(), Screen().ActiveForm()) << "the wait window comes forward";
+    CloseByItsButton(*mainForm);
+    EXPECT_TRUE(mainForm->Visible());
+    EXPECT_EQ(0, asked) << "no close question over a running job";
+
+    Application().SetEndOnSystemRequests(true);
+    ASSERT_EQ(0, raise(SIGTERM));
+    for (int turn = 0; turn < 100 && !Application().EndHeld(); ++turn) {
+        now += 501;
+        wait->Progress(2 + turn);
+        wait->Cancelled();
+    }
+    Application().SetEndOnSystemRequests(false);
+    EXPECT_TRUE(Application().EndHeld()) << "the request waits for the job";
+    EXPECT_EQ(0, asked);
+    EXPECT_FALSE(Application().Terminated());
+    EXPECT_TRUE(explorer->Visible());
+    EXPECT_FALSE(wait->CancelPressed()) << "the request does not stop the job";
+
+    wait->EndWait();
+    EXPECT_TRUE(explorer->Enabled());
+    for (int turn = 0; turn < 10 && asked == 0; ++turn)
+        Application().ProcessMessages();
+    EXPECT_EQ(1, asked) << "the held request goes on with the main window's close";
+    EXPECT_TRUE(Application().Terminated());
+    Application().ClearTerminated();
+    CloseByItsButton(*explorer);
+    EXPECT_EQ(1, explorerClosed) << "the job done, the X closes again";
 }

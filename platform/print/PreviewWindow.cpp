@@ -1,6 +1,7 @@
 #include "platform/print/PreviewWindow.h"
 
 #include "platform/base/Text.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/ExceptionGuard.h"
 #include "platform/ui/TopLevelWindows.h"
@@ -235,6 +236,7 @@ void TPreviewWindow::ShowModal()
     };
     loop.exec();
     OnClose = previous;
+    ui::Application().WaitEnded();
 }
 
 void TPreviewWindow::Close() { m->window->close(); }

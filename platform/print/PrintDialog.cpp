@@ -3,6 +3,7 @@
 #include "platform/base/Exception.h"
 #include "platform/base/Text.h"
 #include "platform/print/Printer.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
 
 #include <QCheckBox>
@@ -119,6 +120,7 @@ bool TPrintDialog::Execute(int pageCount, int currentPage)
         throw base::Exception("The print dialog has no prepared answer");
     } else {
         ok = d.exec() == QDialog::Accepted;
+        ui::Application().WaitEnded();
     }
     if (!ok)
         return false;

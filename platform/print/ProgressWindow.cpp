@@ -2,6 +2,8 @@
 
 #include "platform/base/Text.h"
 
+#include "platform/ui/Application.h"
+
 #include <QApplication>
 #include <QDialog>
 #include <QLabel>
@@ -62,6 +64,8 @@ void TProgressWindow::End()
     m->dialog.reset();
     m->label = nullptr;
     m->cancel = nullptr;
+    // An end request the job held goes on now.
+    ui::Application().WaitEnded();
 }
 
 bool TProgressWindow::Visible() const { return m->dialog && m->dialog->isVisible(); }

@@ -12,6 +12,7 @@
 #include "platform/ui/Form.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/QtBridge.h"
+#include "platform/ui/Screen.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -22,6 +23,22 @@
 using namespace orv::platform::component;
 
 namespace orv::platform::ui {
+
+namespace {
+
+// The modal window that takes the keys now, when no box of the platform's
+// own (an input box, a file picker) stands above it: an outer one waits
+// for the newest and cannot end before it.
+TCustomForm* NewestModalForm()
+{
+    QWidget* up = QApplication::activeModalWidget();
+    for (TCustomForm* f : Screen().FormList())
+        if (f->Modal() && f->Visible() && f->Enabled() && f->ModalResult() == mrNone && (!up || up == f->Widget()))
+            return f;
+    return nullptr;
+}
+
+} // namespace
 
 ORV_IMPLEMENT_CLASS(TApplication, TComponent)
 
@@ -122,16 +139,44 @@ void TApplication::EndRequested()
     // button, and the flow behind each goes on with that answer (Cancel,
     // No), so nothing is half done.
     TDialogService::CloseMessageBoxes();
-    // The request is then the main window's close, as by its close button:
-    // while a modal window, an input box, a file picker or a job's progress
-    // waits, the main window waits too, so the request closes nothing and
-    // brings that window forward with what is typed there. Otherwise the
-    // close asks about unsaved work and ends the program (and with it the
-    // forms' own modal loops) only when the window goes.
-    if (m_mainForm)
-        m_mainForm->SystemClose();
-    else
+    // So does the newest modal window when nothing was typed into it (an
+    // about box, an error's details, properties only looked at): it ends
+    // as by its Cancel. One that holds typing keeps it. The run ends later
+    // either way, and the request goes on then (WaitEnded) with the window
+    // below it.
+    if (TCustomForm* modal = NewestModalForm(); modal && !modal->HoldsTyping())
+        modal->SetModalResult(mrCancel);
+    if (!m_mainForm) {
         Terminate();
+        return;
+    }
+    // The request is then the main window's close, as by its close button:
+    // while a modal window, an input box, a file picker, a job's wait
+    // window or its progress waits, the main window waits too, so the
+    // request closes nothing, brings that window forward with what is
+    // typed there and is held until the wait ends. Otherwise the close asks
+    // about unsaved work and ends the program (and with it the forms' own
+    // modal loops) only when the window goes.
+    if (m_mainForm->BringUpWaitedFor()) {
+        m_endHeld = true;
+        return;
+    }
+    m_mainForm->SystemClose();
+}
+
+void TApplication::WaitEnded()
+{
+    if (!m_endHeld)
+        return;
+    QMetaObject::invokeMethod(
+        qApp,
+        [this] {
+            if (!m_endHeld)
+                return;
+            m_endHeld = false;
+            Guarded([this] { EndRequested(); });
+        },
+        Qt::QueuedConnection);
 }
 
 void TApplication::ProcessMessages()

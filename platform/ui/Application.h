@@ -48,17 +48,28 @@ public:
     bool Terminated() const { return m_terminated; }
     // The program starts again in the same process (a test that ended it
     // through its main window and logs in once more).
-    void ClearTerminated() { m_terminated = false; }
+    void ClearTerminated()
+    {
+        m_terminated = false;
+        m_endHeld = false;
+    }
     // While on, the system's requests to end the program (a plain kill,
     // Ctrl+C in its terminal, its terminal going away) close its main form
     // as the form's close button does: open menus and message boxes are
-    // dismissed (a box gives its close button's answer); while a modal
-    // window, an input box, a file picker or a job's progress waits,
-    // nothing closes and that window comes forward; while the form's close
-    // asks about unsaved work, its question comes forward; else the form's
-    // close runs and the loop ends when the form goes. Off gives the
+    // dismissed (a box gives its close button's answer), and so is a modal
+    // window that holds nothing typed (as by its Cancel); while a modal
+    // window that holds typing, an input box, a file picker, a job's wait
+    // window or a job's progress waits, nothing closes, that window comes
+    // forward and the request is held until the wait ends; while the form's
+    // close asks about unsaved work, its question comes forward; else the
+    // form's close runs and the loop ends when the form goes. Off gives the
     // requests their default action.
     void SetEndOnSystemRequests(bool on);
+    // A wait ended (a modal run, a box, a job's window): an end request
+    // that the wait held goes on from the event loop, as if it came now.
+    void WaitEnded();
+    // An end request is held by a window that waits.
+    bool EndHeld() const { return m_endHeld; }
     // Handles the window events that are waiting, then returns.
     void ProcessMessages();
     // Waits for the next window event and handles it: one turn of a wait
@@ -95,6 +106,7 @@ private:
     std::string m_helpFile;
     TCustomForm* m_mainForm = nullptr;
     bool m_terminated = false;
+    bool m_endHeld = false;
 };
 
 // The program's application object, created on first use.

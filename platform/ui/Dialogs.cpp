@@ -3,6 +3,7 @@
 
 #include "platform/base/Exception.h"
 #include "platform/os/Paths.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/ExceptionGuard.h"
 #include "platform/ui/FontChooser.h"
 #include "platform/ui/Form.h"
@@ -26,6 +27,16 @@
 namespace orv::platform::ui {
 
 namespace {
+
+// A box that held an end request (it holds what is typed) lets the request
+// go on once it is answered.
+struct TBoxRun
+{
+    TBoxRun() = default;
+    ~TBoxRun() { Application().WaitEnded(); }
+    TBoxRun(const TBoxRun&) = delete;
+    TBoxRun& operator=(const TBoxRun&) = delete;
+};
 
 // A box belongs to the window the program made active (the debugger that
 // just stopped, say) rather than to the one the window system still has
@@ -153,6 +164,7 @@ bool FileDialog(TFileDialogOptions o, std::string& fileName, bool save)
             if (QPushButton* accept = box->button(save ? QDialogButtonBox::Save : QDialogButtonBox::Open))
                 accept->setIcon(QIcon());
     }
+    const TBoxRun run;
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return false;
     // A name the code page cannot hold is refused by name, not turned into
@@ -298,6 +310,7 @@ bool TDialogService::InputQuery(const std::string& caption, const std::string& p
         edit->setMinimumWidth(std::max(edit->minimumWidth(), fit - margins));
     }
     dialog.setMinimumWidth(fit);
+    const TBoxRun run;
     if (dialog.exec() != QDialog::Accepted)
         return false;
     value = FromQStr(dialog.textValue());
@@ -327,6 +340,7 @@ bool TDialogService::ChooseFont(TFont& font)
     if (Unattended())
         NoAnswer(rec);
     FontChooserDialog dialog(font, DialogParent());
+    const TBoxRun run;
     if (dialog.exec() != QDialog::Accepted)
         return false;
     dialog.Result(font);
@@ -345,6 +359,7 @@ bool TDialogService::ChooseColor(TColor& color)
     }
     if (Unattended())
         NoAnswer(rec);
+    const TBoxRun run;
     QColor c = QColorDialog::getColor(ToQColor(color), DialogParent());
     if (!c.isValid())
         return false;

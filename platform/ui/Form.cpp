@@ -7,6 +7,7 @@
 #include "platform/ui/Buttons.h"
 #include "platform/ui/ExceptionGuard.h"
 #include "platform/ui/FormFocusMemo.h"
+#include "platform/ui/FormTyping.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/QtBridge.h"
 #include "platform/ui/Screen.h"
@@ -201,8 +202,10 @@ TCustomForm::TCustomForm(TComponent* owner) : TWinControl(owner)
     TControl::SetVisible(false);
     SetBounds(0, 0, 320, 240);
     Screen().AddForm(this);
-    if (qApp)
+    if (qApp) {
         OfferWheelToForms();
+        WatchTypingInForms();
+    }
 }
 
 TCustomForm::~TCustomForm()

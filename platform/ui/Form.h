@@ -124,6 +124,16 @@ public:
     // the window above that one (a click on the parent's title does not
     // bury it); none: a window of its own. Set before the window shows.
     void SetTransientFor(TCustomForm* parent);
+    // The person typed into the window (text, a tick, a choice from a list)
+    // since it last showed: what an end request must not drop. A window
+    // that can tell better may answer for itself.
+    virtual bool HoldsTyping() const { return m_typed; }
+    void NoteTyping() { m_typed = true; }
+    // A running job's window (the wait window) that disabled the others:
+    // while it is up, every disabled window waits for it first, as for a
+    // modal run. None when no job shows one.
+    static void SetJobWindow(TCustomForm* window);
+    static TCustomForm* JobWindow();
 
     // Called by the screen when the form gains or loses activation.
     virtual void Activate();
@@ -231,6 +241,7 @@ private:
     bool m_releaseAfterModal = false;
     bool m_releasing = false;
     bool m_askingClose = false;
+    bool m_typed = false;
     TRect m_normalBounds;
     // Where the keys were when the window was disabled (a window waiting
     // for another): they go back there, not to the first control.

@@ -23,6 +23,12 @@ std::deque<std::function<void(TCustomForm&)>>& ModalAnswers()
     return q;
 }
 
+TCustomForm*& RunningJobWindow()
+{
+    static TCustomForm* window = nullptr;
+    return window;
+}
+
 } // namespace
 
 void TCustomForm::CloseModal()
@@ -71,6 +77,8 @@ TModalResult TCustomForm::ShowModal()
             }
         m_modal = false;
         Hide();
+        // An end request this run held goes on now.
+        Application().WaitEnded();
         if (previous && std::find(Screen().FormList().begin(), Screen().FormList().end(), previous) !=
                             Screen().FormList().end() && previous->Visible())
             Screen().SetActiveForm(previous);
@@ -118,10 +126,25 @@ TModalResult TCustomForm::ShowModal()
     return m_modalResult;
 }
 
+void TCustomForm::SetJobWindow(TCustomForm* window)
+{
+    RunningJobWindow() = window;
+}
+
+TCustomForm* TCustomForm::JobWindow()
+{
+    return RunningJobWindow();
+}
+
 TCustomForm* TCustomForm::WaitedFor() const
 {
     if (Enabled())
         return nullptr;
+    // A running job's window holds every window it disabled, modal ones
+    // included: closed under it, the window would free what the job's loop
+    // still works on.
+    if (TCustomForm* job = RunningJobWindow(); job && job != this && job->Visible())
+        return job;
     // A modal window (a dialog, a debugger stop) holds the whole program;
     // the newest one that can take the keys first.
     for (int pass = 0; pass < 2; ++pass)

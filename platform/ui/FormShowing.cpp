@@ -133,6 +133,7 @@ void TCustomForm::SetVisible(bool visible)
         return;
     }
     if (visible) {
+        m_typed = false;
         if (!m_shownOnce) {
             m_shownOnce = true;
             m_fitWhenFramed = true;
@@ -224,8 +225,11 @@ void TCustomForm::Show()
 
 void TCustomForm::SetInputModal(bool v)
 {
+    const bool ended = m_inputModal && !v;
     m_inputModal = v;
     Widget()->setWindowModality(v ? Qt::ApplicationModal : Qt::NonModal);
+    if (ended)
+        Application().WaitEnded();
 }
 
 void TCustomForm::SetTransientFor(TCustomForm* parent)

@@ -37,7 +37,8 @@ TEST(PrintWindowsTest, ProgressWindowShowsLabelAndReportsCancel)
 }
 
 // A running job holds an end request: its progress window stays up, the
-// job goes on, and nothing is asked until it ends.
+// job goes on, and nothing is asked until it ends; then the request goes
+// on with the main window's close.
 TEST(PrintWindowsTest, AnEndRequestLeavesARunningJobsProgressWindowUp)
 {
     ui::TForm mainForm(nullptr);
@@ -63,6 +64,10 @@ TEST(PrintWindowsTest, AnEndRequestLeavesARunningJobsProgressWindowUp)
     EXPECT_FALSE(ui::Application().Terminated());
     EXPECT_TRUE(mainForm.Visible());
     w.End();
+    for (int turn = 0; turn < 10 && asked == 0; ++turn)
+        ui::Application().ProcessMessages();
+    EXPECT_EQ(1, asked);
+    EXPECT_TRUE(ui::Application().Terminated());
     ui::Application().ClearTerminated();
     ui::Application().SetMainForm(previous);
 }

@@ -150,10 +150,12 @@ TEST(ApplicationTest, AnEndRequestEndsTheProgramOnlyWhenTheMainWindowCloses)
     }
 }
 
-// While the program waits on a modal run the main window waits too: an end
-// request, like its close button, closes nothing and brings the modal
-// window forward with what is typed there. A main window not yet shown (a
-// login run before it) waits for nothing, and the request ends the program.
+// While the program waits on a modal run that holds typing the main window
+// waits too: an end request, like its close button, closes nothing and
+// brings the modal window forward with what is typed there; once the run
+// ends, the request goes on with the main window's close. A main window not
+// yet shown (a login run before it) waits for nothing, and the request ends
+// the program.
 TEST(ApplicationTest, AnEndRequestDuringAModalRunBringsTheModalWindowForward)
 {
     TDialogService::Reset();
@@ -176,10 +178,17 @@ TEST(ApplicationTest, AnEndRequestDuringAModalRunBringsTheModalWindowForward)
     });
     EXPECT_EQ(mrOk, dialog.ShowModal());
     EXPECT_EQ("Typed amount", edit->Text());
-    EXPECT_TRUE(main.form->Visible());
+    EXPECT_TRUE(Application().EndHeld()) << "the request was held, not lost";
+    for (int turn = 0; turn < 10 && main.asked == 0; ++turn)
+        Application().ProcessMessages();
+    EXPECT_EQ(1, main.asked) << "the held request goes on with the main window's close";
+    EXPECT_TRUE(Application().Terminated());
+    EXPECT_FALSE(main.form->Visible());
+    Application().ClearTerminated();
 
     // The same run before the main window shows.
     main.form->Hide();
+    main.asked = 0;
     TCustomForm::AnswerModal([&](TCustomForm& f) {
         EndSignal([] { return Application().Terminated(); });
         EXPECT_EQ(1, main.asked);
@@ -188,8 +197,77 @@ TEST(ApplicationTest, AnEndRequestDuringAModalRunBringsTheModalWindowForward)
             f.SetModalResult(mrCancel);
     });
     EXPECT_EQ(mrCancel, dialog.ShowModal());
+    EXPECT_EQ(1, main.asked);
     Application().ClearTerminated();
     EXPECT_EQ(0, TCustomForm::PendingModalAnswers());
+}
+
+// A modal window that holds nothing typed (an about box, properties only
+// looked at, an error's details) gives way to an end request as a message
+// box does: its run ends as by Cancel, and the request goes on with the
+// window below it, down to the main window's close. One that holds typing
+// stops the request there, until its run ends.
+TEST(ApplicationTest, AModalWindowThatHoldsNothingTypedGivesWayToAnEndRequest)
+{
+    const struct
+    {
+        const char* what;
+        bool innerTyped;
+        bool outerTyped;
+        TModalResult inner, outer;
+    } cases[] = {
+        {"nothing typed in either", false, false, mrCancel, mrCancel},
+        {"typing in the outer one", false, true, mrCancel, mrNone},
+        {"typing in the inner one", true, false, mrNone, mrCancel},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TDialogService::Reset();
+        TCustomForm::ResetModalAnswers();
+        TCountingMain main;
+        TForm outer(nullptr);
+        auto* outerEdit = new TEdit(&outer);
+        outerEdit->SetParent(&outer);
+        TForm inner(nullptr);
+        auto* innerEdit = new TEdit(&inner);
+        innerEdit->SetParent(&inner);
+        TModalResult innerResult = mrNone;
+        bool innerUp = false;
+        bool outerUp = false;
+        TCustomForm::AnswerModal([&](TCustomForm&) {
+            if (c.outerTyped)
+                QTest::keyClicks(outerEdit->Widget(), "Acme");
+            TCustomForm::AnswerModal([&](TCustomForm& f) {
+                if (c.innerTyped)
+                    QTest::keyClicks(innerEdit->Widget(), "Bolt");
+                EndSignal([&] { return f.ModalResult() != mrNone || Application().EndHeld(); });
+                innerUp = f.ModalResult() == mrNone;
+                if (innerUp)
+                    f.SetModalResult(mrOk);
+            });
+            innerResult = inner.ShowModal();
+            // What the request leaves to the window below comes from the loop.
+            for (int turn = 0; turn < 10 && outer.ModalResult() == mrNone; ++turn)
+                Application().ProcessMessages();
+            outerUp = outer.ModalResult() == mrNone;
+            EXPECT_EQ(0, main.asked) << "the main window's close waits for the modal runs";
+            if (outerUp)
+                outer.SetModalResult(mrOk);
+        });
+        const TModalResult outerResult = outer.ShowModal();
+        EXPECT_EQ(c.inner == mrNone ? mrOk : c.inner, innerResult);
+        EXPECT_EQ(c.outer == mrNone ? mrOk : c.outer, outerResult);
+        EXPECT_EQ(c.inner == mrNone, innerUp) << "a window with typing holds";
+        EXPECT_EQ(c.outer == mrNone, outerUp);
+        EXPECT_EQ(std::string(c.outerTyped ? "Acme" : ""), outerEdit->Text());
+        EXPECT_EQ(std::string(c.innerTyped ? "Bolt" : ""), innerEdit->Text());
+        for (int turn = 0; turn < 10 && main.asked == 0; ++turn)
+            Application().ProcessMessages();
+        EXPECT_EQ(1, main.asked) << "the request ends with the main window's close";
+        EXPECT_TRUE(Application().Terminated());
+        Application().ClearTerminated();
+    }
+    TDialogService::Reset();
 }
 
 // An input box (a new group's title, a new procedure's name) keeps what is
@@ -227,6 +305,11 @@ TEST(ApplicationTest, AnInputBoxKeepsItsTypedTextThroughAnEndRequest)
     EXPECT_EQ("Typed title", value);
     EXPECT_EQ(0, main.asked);
     EXPECT_FALSE(Application().Terminated());
+    // Answered, the box lets the held request go on.
+    for (int turn = 0; turn < 10 && main.asked == 0; ++turn)
+        Application().ProcessMessages();
+    EXPECT_EQ(1, main.asked);
+    EXPECT_TRUE(Application().Terminated());
     Application().ClearTerminated();
     TDialogService::Reset();
 }
@@ -359,6 +442,11 @@ TEST(ApplicationTest, ABoxThatHoldsTypingHoldsAnEndRequestAlsoBeforeTheMainWindo
         EXPECT_EQ(c.holds ? 0 : 1, main.asked);
         EXPECT_EQ(!c.holds, Application().Terminated());
         EXPECT_EQ(c.mainShown, main.form->Visible());
+        // The box answered, the held request goes on: the program ends.
+        for (int turn = 0; turn < 10 && main.asked == 0; ++turn)
+            Application().ProcessMessages();
+        EXPECT_EQ(1, main.asked);
+        EXPECT_TRUE(Application().Terminated());
         Application().ClearTerminated();
     }
     TDialogService::Reset();
