@@ -57,6 +57,7 @@ TAskOnClose::TAskOnClose(TCustomForm& form, TButton& cancel, std::function<bool(
 {
     // Esc goes to the question, not to the button that drops.
     cancel.SetCancel(false);
+    cancel.SetFocusOnClick(false);
     auto clicked = cancel.OnClick.GetHandler();
     cancel.OnClick.Set([this, clicked](component::TObject* sender) {
         m_dropped = true;

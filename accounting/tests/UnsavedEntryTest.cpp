@@ -292,5 +292,72 @@ TEST_F(UnsavedEntryTest, ADateBeingTypedIsAChange)
     }
 }
 
+// A date refused in words and left standing in its box: every way out that
+// drops the typing (the Cancel button clicked or by its key, Esc, X
+// answered No) closes the editor without checking the date again, and
+// stores nothing.
+TEST_F(UnsavedEntryTest, WaysOutAfterARefusedDateDoNotCheckItAgain)
+{
+    const auto pressed = [](TfmEdBusiness& e, Qt::Key key, Qt::KeyboardModifiers mods) {
+        QWidget* w = QApplication::focusWidget() ? QApplication::focusWidget() : e.edDate->Widget();
+        QTest::keyClick(w, key, mods);
+    };
+    const struct
+    {
+        const char* way;
+        std::function<void(TfmEdBusiness&)> leave;
+        std::vector<TModalResult> answers;
+    } ways[] = {
+        {"the Cancel button clicked",
+         [](TfmEdBusiness& e) { QTest::mouseClick(e.btCancel->Widget(), Qt::LeftButton); }, {}},
+        {"Alt+C", [&](TfmEdBusiness& e) { pressed(e, Qt::Key_C, Qt::AltModifier); }, {}},
+        // The first Esc gives the box's typing up, the second asks about
+        // the rest of what was typed.
+        {"Esc, No",
+         [&](TfmEdBusiness& e) {
+             pressed(e, Qt::Key_Escape, Qt::NoModifier);
+             pressed(e, Qt::Key_Escape, Qt::NoModifier);
+         },
+         {platform::ui::mrNo}},
+        {"X answered No", [](TfmEdBusiness& e) { e.Close(); }, {platform::ui::mrNo}},
+    };
+    for (const auto& w : ways) {
+        SCOPED_TRACE(w.way);
+        TDialogService::Reset();
+        auto* editor = forms->FindOrCreateForm<TfmEdBusiness>();
+        editor->ObjID = doc;
+        editor->OldEntry.date = DayOf(2026, 5, 4);
+        editor->Show();
+        QApplication::setActiveWindow(editor->Widget());
+        editor->dr->SetAccount(Account(0));
+        editor->cr->SetAccount(Account(1));
+        editor->cr->edSum->SetText("12");
+        editor->edDate->SetFocus();
+        pressed(*editor, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(QApplication::focusWidget(), "31.02.2026");
+        // OK by its key: refused in words, the editor stays with the typing.
+        pressed(*editor, Qt::Key_O, Qt::AltModifier);
+        EXPECT_TRUE(QTest::qWaitFor([] { return !TDialogService::Shown().empty(); }, 5000));
+        ASSERT_EQ(1u, TDialogService::Shown().size());
+        EXPECT_EQ("'31.02.2026' is not a valid date.", TDialogService::Shown()[0].text);
+        ASSERT_TRUE(editor->Visible());
+        EXPECT_EQ("31.02.2026", editor->edDate->Text());
+
+        for (TModalResult answer : w.answers)
+            TDialogService::AnswerMessage(answer);
+        w.leave(*editor);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !editor->Visible(); }, 5000)) << "the editor stays";
+        EXPECT_EQ(0, TDialogService::PendingAnswers());
+        std::vector<std::string> shown;
+        for (const auto& r : TDialogService::Shown())
+            shown.push_back(r.text);
+        EXPECT_EQ(1u + w.answers.size(), shown.size()) << ::testing::PrintToString(shown);
+        EXPECT_EQ(0, Entries());
+        if (editor->Visible())
+            editor->btCancel->Click();
+    }
+    TDialogService::Reset();
+}
+
 } // namespace
 } // namespace orv::accounting

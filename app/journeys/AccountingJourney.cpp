@@ -26,6 +26,7 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <functional>
 #include <map>
 #include <string>
 
@@ -219,6 +220,75 @@ protected:
                                 "the entry on the date typed"));
         d.Shot(list, "entry_on_the_date_typed");
         EXPECT_EQ(0, d.PendingAnswers());
+        for (QWidget* window : {list, m_explorer}) {
+            ASSERT_TRUE(d.CloseWindow(window));
+            ASSERT_TRUE(d.WaitUntilClosed(window, "the window"));
+        }
+    }
+
+    // A day the month lacks typed into the date, refused by Alt+O; then
+    // the ways out that drop the typing: the Cancel button clicked, Esc
+    // and X answered No. Each closes the editor with no second refusal and
+    // stores nothing.
+    void LeaveARefusedDate()
+    {
+        TDriver& d = Driver();
+        QWidget* list = InsertIntoInvoice();
+        ASSERT_NE(nullptr, list);
+        const struct
+        {
+            const char* way;
+            std::function<bool(QWidget* editor, QWidget* date)> leave;
+        } ways[] = {
+            {"cancel_button", [&](QWidget* editor, QWidget*) { return d.ClickButton(editor, "Cancel"); }},
+            // The first Esc gives the date's typing up; the second asks
+            // about the amount typed.
+            {"esc_no",
+             [&](QWidget*, QWidget* date) {
+                 d.WhenShown("Confirm", [&](QWidget& box) { d.ClickButton(&box, "No"); });
+                 return d.Key(date, Qt::Key_Escape) && d.Key(date, Qt::Key_Escape);
+             }},
+            {"x_no",
+             [&](QWidget* editor, QWidget*) {
+                 d.WhenShown("Confirm", [&](QWidget& box) {
+                     d.Shot(&box, "save_question");
+                     d.ClickButton(&box, "No");
+                 });
+                 return d.CloseWindow(editor);
+             }},
+        };
+        bool first = true;
+        for (const auto& w : ways) {
+            SCOPED_TRACE(w.way);
+            if (!first) {
+                ASSERT_TRUE(d.Click(d.HintedButton(list, "Insert transaction (Ins)")));
+            }
+            first = false;
+            QWidget* editor = Placed("Edit Transaction");
+            ASSERT_NE(nullptr, editor);
+            QGroupBox* credit = Group(editor, "Credit");
+            auto* date = editor->findChild<QDateTimeEdit*>();
+            ASSERT_TRUE(credit && date);
+            ASSERT_TRUE(d.Type(d.Field(credit, "Amount"), "20"));
+            ASSERT_TRUE(d.Type(date, "31.02.2026"));
+            QString refusal;
+            d.WhenShown("Orvenda", [&](QWidget& box) {
+                refusal = TDriver::Text(&box);
+                d.ClickButton(&box, "OK");
+            });
+            ASSERT_TRUE(d.Key(date, Qt::Key_O, Qt::AltModifier));
+            ASSERT_TRUE(d.WaitUntil([&] { return !refusal.isEmpty(); }, "the refusal of the date"));
+            EXPECT_TRUE(refusal.contains("31.02.2026")) << refusal.toStdString();
+            ASSERT_TRUE(editor->isVisible());
+            EXPECT_EQ("31.02.2026", TDriver::Text(date).toStdString()) << "the typing stays after the refusal";
+            d.Shot(editor, std::string("refused_date_before_") + w.way);
+            // A second refusal would come as an unexpected box and fail.
+            ASSERT_TRUE(w.leave(editor, date));
+            ASSERT_TRUE(d.WaitUntilClosed(editor, "the editor"));
+            EXPECT_EQ(0, d.PendingAnswers());
+            EXPECT_EQ("0", Value("select count(*) from TRN"));
+            d.Shot(nullptr, std::string("left_by_") + w.way);
+        }
         for (QWidget* window : {list, m_explorer}) {
             ASSERT_TRUE(d.CloseWindow(window));
             ASSERT_TRUE(d.WaitUntilClosed(window, "the window"));
@@ -501,5 +571,10 @@ TEST_F(RussianAccountingJourney, TypedDateCodesAndGoodsAreTaken) { TypeAnEntryWh
 // click on OK does.
 TEST_F(AccountingJourney, ADateTypedAndConfirmedByAltOIsTheEntrys) { ConfirmATypedDateByAltO(); }
 TEST_F(RussianAccountingJourney, ADateTypedAndConfirmedByAltOIsTheEntrys) { ConfirmATypedDateByAltO(); }
+
+// Cancel, Esc and X answered No leave the editor after a refused date
+// without checking it again.
+TEST_F(AccountingJourney, WaysOutAfterARefusedDateDoNotCheckItAgain) { LeaveARefusedDate(); }
+TEST_F(RussianAccountingJourney, WaysOutAfterARefusedDateDoNotCheckItAgain) { LeaveARefusedDate(); }
 
 } // namespace orv::app::journeys

@@ -43,6 +43,18 @@ void TButton::SetDefault(bool v)
     static_cast<QPushButton*>(Widget())->setDefault(v);
 }
 
+void TButton::SetCancel(bool v)
+{
+    m_cancel = v;
+    if (v)
+        SetFocusOnClick(false);
+}
+
+void TButton::SetFocusOnClick(bool v)
+{
+    Widget()->setFocusPolicy(v ? Qt::StrongFocus : Qt::TabFocus);
+}
+
 void TButton::ShowAsDefault(bool v)
 {
     static_cast<QPushButton*>(Widget())->setDefault(v);

@@ -20,7 +20,12 @@ public:
     bool Default() const { return m_default; }
     void SetDefault(bool v);
     bool Cancel() const { return m_cancel; }
-    void SetCancel(bool v) { m_cancel = v; }
+    // A cancel button takes no focus from a click (SetFocusOnClick).
+    void SetCancel(bool v);
+    // Whether a click gives the button the focus; Tab reaches it either
+    // way. A button that drops what was typed takes none, so the box being
+    // typed in runs no exit check (a date refused in words) on the way out.
+    void SetFocusOnClick(bool v);
     void Click() override;
     // Whether Enter on the form presses this button; the default button
     // unless a subclass keeps its own rule.

@@ -243,11 +243,14 @@ TModalResult TDialogService::MessageDlg(const std::string& text, TMsgDlgType typ
             box.addButton(b.q);
     // The box sizes itself to its text, allowing the title only a little:
     // a short text under a long caption would cut the caption. The row of
-    // buttons spans the box, so its least width holds the whole title.
+    // buttons spans the box, so its least width holds the whole title. A
+    // least width set replaces the one the buttons need, so it is never
+    // less than that: each button keeps its whole caption and glyph.
     if (auto* row = box.findChild<QDialogButtonBox*>()) {
+        box.ensurePolished();
         const QMargins margins = box.layout() ? box.layout()->contentsMargins() : QMargins();
         const int fit = TitleFitWidth(rec.caption) - margins.left() - margins.right();
-        row->setMinimumWidth(std::max(row->minimumWidth(), fit));
+        row->setMinimumWidth(std::max({row->minimumWidth(), row->minimumSizeHint().width(), fit}));
     }
     int r = box.exec();
     for (const auto& b : map)
