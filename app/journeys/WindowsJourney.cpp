@@ -67,10 +67,8 @@ TEST_F(JourneyTest, WindowsOpenCascadedAndComeBackFromTheirTabs)
         EXPECT_TRUE(screen.contains(frame)) << "it runs off the screen";
     }
     // Opened from the strip's menu while the first was the window worked
-    // in, the second stands beside it: with no room for both, against the
-    // screen's right edge, most of the first in sight.
-    EXPECT_GT(second->frameGeometry().left(), first->frameGeometry().left() + first->width() / 2)
-        << "the second hides the first";
+    // in, the second stands beside it, not over it.
+    EXPECT_FALSE(second->frameGeometry().intersects(first->frameGeometry())) << "the second hides the first";
 
     // The first is minimized as a person does it: its frame's button.
     ASSERT_TRUE(d.Activate(first));

@@ -464,8 +464,8 @@ TEST_F(MainWindowTest, EveryWindowWithoutAPlaceOfItsOwnJoinsTheCascade)
 
 // A window opened with no place of its own from another one stands beside
 // it on the screen, not over it; opened from the main strip's menu, beside
-// the working window used last; one with no room beside it leaves the
-// start of its opener's title bar in sight. A report's preview does the same.
+// the working window used last; one with no room beside it leaves its
+// opener's title bar in sight. A report's preview does the same.
 TEST_F(MainWindowTest, AWindowOpenedFromAnotherStandsBesideIt)
 {
     const TRect area = WorkArea(main->BoundsRect());
@@ -502,14 +502,13 @@ TEST_F(MainWindowTest, AWindowOpenedFromAnotherStandsBesideIt)
         EXPECT_TRUE(onScreen(o.window));
     }
 
-    // No room anywhere beside it: against the screen's far edge, the
-    // opener's side and the start of its title bar in sight.
+    // No room anywhere beside it: the opener's title bar stays in sight.
     const auto big = std::make_unique<TForm>(nullptr);
-    big->SetBounds(0, 0, area.Width() - 100, area.Height() - 40);
+    big->SetBounds(0, 0, area.Width() - 40, area.Height() - 40);
     first->BringToFront();
     big->Show();
     EXPECT_TRUE(onScreen(big->Widget()));
-    const QRect title(outer(first->Widget()).topLeft(), QSize(80, 8));
+    const QRect title(outer(first->Widget()).topLeft(), QSize(first->Width() / 2, 8));
     EXPECT_FALSE(outer(big->Widget()).intersects(title)) << "the opener is hidden";
 }
 

@@ -125,7 +125,8 @@ void TCustomForm::Cascade()
     // one. A placement the window keeps is applied over this when it shows.
     if (const TCustomForm* opener = OpenerOf(Widget())) {
         const TRect b = BesideOpener(BoundsRect(), opener->BoundsRect(), WorkArea(opener->BoundsRect(), this),
-                                     WindowFrame(Widget()));
+                                     WindowFrame(Widget()),
+                                     m_borderStyle == bsSizeable || m_borderStyle == bsSizeToolWin);
         SetBounds(b.Left, b.Top, b.Width(), b.Height());
         return;
     }

@@ -83,7 +83,7 @@ TPoint CascadePoint(const TRect& bounds, const TRect* last, const TRect& area, c
     return at;
 }
 
-TRect BesideOpener(const TRect& bounds, const TRect& opener, const TRect& area, const TRect& frame)
+TRect BesideOpener(const TRect& bounds, const TRect& opener, const TRect& area, const TRect& frame, bool sizeable)
 {
     // Outer rectangles, frames included, from here on.
     const int width = bounds.Width() + frame.Left + frame.Right;
@@ -103,11 +103,12 @@ TRect BesideOpener(const TRect& bounds, const TRect& opener, const TRect& area, 
         outer = Bounds(left, near.Bottom + BesideGap, width, height);
     else if (height <= near.Top - BesideGap - area.Top)
         outer = Bounds(left, near.Top - BesideGap - height, width, height);
-    else
-        // Never narrowed: many windows place their controls for the size
-        // they were made with.
-        outer = Bounds(roomRight >= roomLeft ? std::max(area.Left, area.Right - width) : area.Left, top, width,
-                       height);
+    else {
+        const bool right = roomRight >= roomLeft;
+        const int room = std::max(roomRight, roomLeft);
+        const int narrowed = sizeable && room >= width / 2 ? room : width;
+        outer = Bounds(right ? std::max(area.Left, area.Right - narrowed) : area.Left, top, narrowed, height);
+    }
     return Bounds(outer.Left + frame.Left, outer.Top + frame.Top, outer.Width() - frame.Left - frame.Right,
                   outer.Height() - frame.Top - frame.Bottom);
 }
@@ -173,7 +174,8 @@ void FitWindowToScreen(QWidget* window)
     const bool placed = window->testAttribute(Qt::WA_Moved);
     if (!placed) {
         if (const TCustomForm* opener = OpenerOf(window)) {
-            bounds = BesideOpener(bounds, opener->BoundsRect(), WorkArea(opener->BoundsRect()), WindowFrame(window));
+            bounds = BesideOpener(bounds, opener->BoundsRect(), WorkArea(opener->BoundsRect()), WindowFrame(window),
+                                  true);
         } else {
             const TPoint at = NextCascadePoint(window, bounds);
             bounds = Bounds(at.X, at.Y, bounds.Width(), bounds.Height());

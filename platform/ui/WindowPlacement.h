@@ -37,10 +37,11 @@ constexpr int BesideGap = 8;
 // Where a window with no place of its own goes when it was opened from
 // another one, so that the opener stays in sight (both client rectangles,
 // the frame's widths as in FitInArea): right of the opener, else left of
-// it, below or above, whichever side has room in area. Where none has, it
-// stands against the area's edge on the side with more room, over as
-// little of the opener as it can.
-TRect BesideOpener(const TRect& bounds, const TRect& opener, const TRect& area, const TRect& frame);
+// it, below or above, whichever side has room in area. Where none has, a
+// window that may be sized is narrowed to the wider side's room when at
+// least half of it is left; else it stands against the area's edge on that
+// side, over as little of the opener as it can.
+TRect BesideOpener(const TRect& bounds, const TRect& opener, const TRect& area, const TRect& frame, bool sizeable);
 
 // The window a new one is opened from: the active form, or, when that is
 // the main strip (its menu opened the new one), the working window the

@@ -705,8 +705,10 @@ TEST_F(FormTest, TheCascadeStartsAgainAtTheCornerWhenItReachesTheEdge)
 }
 
 // A window opened from another one stands beside it where there is room:
-// right, else left, below, above; with no room on any side, against the
-// edge of the side with more room, its size kept.
+// right, else left, below, above; with no room on any side, it is narrowed
+// to the wider side's room when it may be sized and keeps at least half,
+// else it stands against that side's edge, over as little of the opener as
+// it can.
 TEST_F(FormTest, AWindowOpenedFromAnotherStandsBesideIt)
 {
     const TRect area = Bounds(0, 0, 1000, 800);
@@ -716,18 +718,22 @@ TEST_F(FormTest, AWindowOpenedFromAnotherStandsBesideIt)
         const char* name;
         TRect opener;
         TRect bounds;
+        bool sizeable;
         TRect at;
     } cases[] = {
-        {"room on the right", Bounds(102, 70, 300, 200), Bounds(0, 0, 300, 200), Bounds(415, 70, 300, 200)},
-        {"room on the left", Bounds(602, 70, 300, 200), Bounds(0, 0, 300, 200), Bounds(289, 70, 300, 200)},
-        {"room below", Bounds(2, 20, 995, 300), Bounds(0, 0, 300, 200), Bounds(2, 352, 300, 200)},
-        {"room above", Bounds(2, 500, 995, 296), Bounds(0, 0, 300, 200), Bounds(2, 268, 300, 200)},
-        {"no room, more on the right", Bounds(202, 20, 500, 776), Bounds(0, 0, 500, 200), Bounds(497, 20, 500, 200)},
-        {"no room, more on the left", Bounds(402, 20, 500, 776), Bounds(0, 0, 500, 200), Bounds(2, 20, 500, 200)},
+        {"room on the right", Bounds(102, 70, 300, 200), Bounds(0, 0, 300, 200), true, Bounds(415, 70, 300, 200)},
+        {"room on the left", Bounds(602, 70, 300, 200), Bounds(0, 0, 300, 200), true, Bounds(289, 70, 300, 200)},
+        {"room below", Bounds(2, 20, 995, 300), Bounds(0, 0, 300, 200), true, Bounds(2, 352, 300, 200)},
+        {"room above", Bounds(2, 500, 995, 296), Bounds(0, 0, 300, 200), true, Bounds(2, 268, 300, 200)},
+        {"no room, narrowed", Bounds(202, 20, 500, 776), Bounds(0, 0, 500, 200), true, Bounds(715, 20, 282, 200)},
+        {"no room, a fixed size", Bounds(202, 20, 500, 776), Bounds(0, 0, 500, 200), false,
+         Bounds(497, 20, 500, 200)},
+        {"no room, too wide to narrow", Bounds(202, 20, 500, 776), Bounds(0, 0, 700, 200), true,
+         Bounds(297, 20, 700, 200)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(c.at, BesideOpener(c.bounds, c.opener, area, frame));
+        EXPECT_EQ(c.at, BesideOpener(c.bounds, c.opener, area, frame, c.sizeable));
     }
 }
 
