@@ -40,7 +40,7 @@ int TabOf(QTabBar* bar, int opened)
 } // namespace
 
 // Two explorers opened one after another stand below the main strip, the
-// second beside the first, both on the screen. The first,
+// second down and right of the first, both on the screen. The first,
 // minimized with its frame's button, comes back from its tab on the main
 // window: shown, not minimized, and the active window.
 TEST_F(JourneyTest, WindowsOpenCascadedAndComeBackFromTheirTabs)
@@ -66,9 +66,8 @@ TEST_F(JourneyTest, WindowsOpenCascadedAndComeBackFromTheirTabs)
         EXPECT_GT(frame.top(), strip) << "it covers the main strip";
         EXPECT_TRUE(screen.contains(frame)) << "it runs off the screen";
     }
-    // Opened from the strip's menu while the first was the window worked
-    // in, the second stands beside it, not over it.
-    EXPECT_FALSE(second->frameGeometry().intersects(first->frameGeometry())) << "the second hides the first";
+    EXPECT_GT(second->x(), first->x()) << "the second is not right of the first";
+    EXPECT_GT(second->y(), first->y()) << "the second is not below the first";
 
     // The first is minimized as a person does it: its frame's button.
     ASSERT_TRUE(d.Activate(first));

@@ -248,15 +248,12 @@ TEST_F(MainWindowTest, WorkingWindowsOpenBelowTheStripCascadedAndOnTheScreen)
         return f->Left() >= left && f->Top() >= top && f->Left() + f->Width() <= right &&
                f->Top() + f->Height() <= bottom;
     };
-    // Made at the corner: under the strip, then, opened from no window,
-    // each one down and right.
+    // Made at the corner: under the strip, then each one down and right.
     TfmT2Def* first = Open("First");
     EXPECT_EQ(Bounds(left, top, 320, 240), first->BoundsRect());
-    Screen().SetActiveForm(nullptr);
     TfmT2Def* second = Open("Second");
     EXPECT_EQ(Bounds(first->Left() + TfmT2Def::CascadeStep, first->Top() + TfmT2Def::CascadeStep, 320, 240),
               second->BoundsRect());
-    Screen().SetActiveForm(nullptr);
     Open("Third");
     SaveDesktop("working_windows_cascade.png");
 
@@ -424,10 +421,7 @@ TEST_F(MainWindowTest, NextWindowStepsThroughThePreviewToo)
 // its place and is no step of the cascade.
 TEST_F(MainWindowTest, EveryWindowWithoutAPlaceOfItsOwnJoinsTheCascade)
 {
-    // Each opened from no window (a window opened from another stands
-    // beside that one instead).
     auto open = [](TFormBorderStyle border, TPosition position, int width, int height) {
-        Screen().SetActiveForm(nullptr);
         auto form = std::make_unique<TForm>(nullptr);
         form->SetBorderStyle(border);
         form->SetPosition(position);
@@ -443,7 +437,6 @@ TEST_F(MainWindowTest, EveryWindowWithoutAPlaceOfItsOwnJoinsTheCascade)
     // A window of the platform's own (a report's preview) takes its turn.
     QWidget preview(nullptr, Qt::Window);
     preview.resize(360, 280);
-    Screen().SetActiveForm(nullptr);
     FitWindowToScreen(&preview);
     preview.show();
     const auto next = open(bsSizeable, poDesigned, 300, 200);
@@ -460,56 +453,6 @@ TEST_F(MainWindowTest, EveryWindowWithoutAPlaceOfItsOwnJoinsTheCascade)
     const TCustomForm* const cascaded[] = {working, editor.get(), inspector.get(), explorer.get(), next.get()};
     for (const TCustomForm* f : cascaded)
         EXPECT_GT(f->Top() - WindowFrame(f->Widget()).Top, strip) << f->Caption();
-}
-
-// A window opened with no place of its own from another one stands beside
-// it on the screen, not over it; opened from the main strip's menu, beside
-// the working window used last; one with no room beside it leaves its
-// opener's title bar in sight. A report's preview does the same.
-TEST_F(MainWindowTest, AWindowOpenedFromAnotherStandsBesideIt)
-{
-    const TRect area = WorkArea(main->BoundsRect());
-    const auto outer = [](const QWidget* w) { return w->frameGeometry(); };
-    const auto onScreen = [&](const QWidget* w) {
-        return QRect(area.Left, area.Top, area.Width(), area.Height()).contains(outer(w));
-    };
-    TfmT2Def* first = Open("First");
-    first->SetBounds(first->Left(), first->Top(), 300, 200);
-    TfmT2Def* fromFirst = Open("From the first");
-    fromFirst->SetBounds(fromFirst->Left(), fromFirst->Top(), 300, 200);
-    // The strip's menu: the window worked in last is the one to keep in sight.
-    Screen().SetActiveForm(main.get());
-    TfmT2Def* fromStrip = Open("From the strip");
-    QWidget preview(nullptr, Qt::Window);
-    preview.resize(200, 150);
-    FitWindowToScreen(&preview);
-    preview.show();
-    SaveDesktop("opened_beside_the_opener.png");
-    const struct
-    {
-        const char* name;
-        const QWidget* window;
-        const QWidget* opener;
-    } opened[] = {
-        {"from a window", fromFirst->Widget(), first->Widget()},
-        {"from the strip", fromStrip->Widget(), fromFirst->Widget()},
-        {"a preview", &preview, fromStrip->Widget()},
-    };
-    for (const auto& o : opened) {
-        SCOPED_TRACE(o.name);
-        EXPECT_FALSE(outer(o.window).intersects(outer(o.opener)))
-            << "over its opener: " << outer(o.window).x() << "," << outer(o.window).y();
-        EXPECT_TRUE(onScreen(o.window));
-    }
-
-    // No room anywhere beside it: the opener's title bar stays in sight.
-    const auto big = std::make_unique<TForm>(nullptr);
-    big->SetBounds(0, 0, area.Width() - 40, area.Height() - 40);
-    first->BringToFront();
-    big->Show();
-    EXPECT_TRUE(onScreen(big->Widget()));
-    const QRect title(outer(first->Widget()).topLeft(), QSize(first->Width() / 2, 8));
-    EXPECT_FALSE(outer(big->Widget()).intersects(title)) << "the opener is hidden";
 }
 
 } // namespace

@@ -109,9 +109,9 @@ void TCustomForm::ApplyPosition()
         if (parent && parent != this && parent->Visible() && parent != Application().MainForm())
             area = parent->BoundsRect();
     } else if (!Centred(m_position)) {
-        // Still at the corner where every window is made: beside the
-        // window it was opened from, else the next place of the cascade (a
-        // placement the window keeps is applied later, when it shows).
+        // Still at the corner where every window is made: the next place
+        // of the cascade (a placement the window keeps is applied later,
+        // when it shows).
         if (m_position != poDefaultSizeOnly && Left() == 0 && Top() == 0 && Application().MainForm() != this)
             Cascade();
         return;
@@ -121,15 +121,6 @@ void TCustomForm::ApplyPosition()
 
 void TCustomForm::Cascade()
 {
-    // Opened from a window: beside it, so that it is not hidden by the new
-    // one. A placement the window keeps is applied over this when it shows.
-    if (const TCustomForm* opener = OpenerOf(Widget())) {
-        const TRect b = BesideOpener(BoundsRect(), opener->BoundsRect(), WorkArea(opener->BoundsRect(), this),
-                                     WindowFrame(Widget()),
-                                     m_borderStyle == bsSizeable || m_borderStyle == bsSizeToolWin);
-        SetBounds(b.Left, b.Top, b.Width(), b.Height());
-        return;
-    }
     const TPoint at = NextCascadePoint(Widget(), BoundsRect());
     SetBounds(at.X, at.Y, Width(), Height());
 }

@@ -3,7 +3,6 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Form.h"
 #include "platform/ui/QtBridge.h"
-#include "platform/ui/Screen.h"
 
 #include <QApplication>
 #include <QFont>
@@ -83,54 +82,6 @@ TPoint CascadePoint(const TRect& bounds, const TRect* last, const TRect& area, c
     return at;
 }
 
-TRect BesideOpener(const TRect& bounds, const TRect& opener, const TRect& area, const TRect& frame, bool sizeable)
-{
-    // Outer rectangles, frames included, from here on.
-    const int width = bounds.Width() + frame.Left + frame.Right;
-    const int height = bounds.Height() + frame.Top + frame.Bottom;
-    const TRect near = Rect(opener.Left - frame.Left, opener.Top - frame.Top, opener.Right + frame.Right,
-                            opener.Bottom + frame.Bottom);
-    const int top = std::clamp(near.Top, area.Top, std::max(area.Top, area.Bottom - height));
-    const int left = std::clamp(near.Left, area.Left, std::max(area.Left, area.Right - width));
-    const int roomRight = area.Right - near.Right - BesideGap;
-    const int roomLeft = near.Left - BesideGap - area.Left;
-    TRect outer;
-    if (width <= roomRight)
-        outer = Bounds(near.Right + BesideGap, top, width, height);
-    else if (width <= roomLeft)
-        outer = Bounds(near.Left - BesideGap - width, top, width, height);
-    else if (height <= area.Bottom - near.Bottom - BesideGap)
-        outer = Bounds(left, near.Bottom + BesideGap, width, height);
-    else if (height <= near.Top - BesideGap - area.Top)
-        outer = Bounds(left, near.Top - BesideGap - height, width, height);
-    else {
-        const bool right = roomRight >= roomLeft;
-        const int room = std::max(roomRight, roomLeft);
-        const int narrowed = sizeable && room >= width / 2 ? room : width;
-        outer = Bounds(right ? std::max(area.Left, area.Right - narrowed) : area.Left, top, narrowed, height);
-    }
-    return Bounds(outer.Left + frame.Left, outer.Top + frame.Top, outer.Width() - frame.Left - frame.Right,
-                  outer.Height() - frame.Top - frame.Bottom);
-}
-
-const TCustomForm* OpenerOf(const QWidget* self)
-{
-    const TCustomForm* main = Application().MainForm();
-    const auto working = [&](const TCustomForm* f) {
-        return f && f != main && f->Widget() != self && f->Visible() && f->Widget()->isVisible() &&
-               f->WindowState() == wsNormal && !f->Widget()->isMinimized() && !f->Widget()->isMaximized();
-    };
-    const TCustomForm* active = Screen().ActiveForm();
-    if (!active || working(active))
-        return active && active->Widget() != self ? active : nullptr;
-    if (active != main)
-        return nullptr;
-    for (const TCustomForm* f : Screen().FormList())
-        if (working(f))
-            return f;
-    return nullptr;
-}
-
 void NoteCascaded(QWidget* window)
 {
     std::vector<QPointer<QWidget>>& windows = Cascaded();
@@ -173,13 +124,8 @@ void FitWindowToScreen(QWidget* window)
     TRect bounds = now;
     const bool placed = window->testAttribute(Qt::WA_Moved);
     if (!placed) {
-        if (const TCustomForm* opener = OpenerOf(window)) {
-            bounds = BesideOpener(bounds, opener->BoundsRect(), WorkArea(opener->BoundsRect()), WindowFrame(window),
-                                  true);
-        } else {
-            const TPoint at = NextCascadePoint(window, bounds);
-            bounds = Bounds(at.X, at.Y, bounds.Width(), bounds.Height());
-        }
+        const TPoint at = NextCascadePoint(window, bounds);
+        bounds = Bounds(at.X, at.Y, bounds.Width(), bounds.Height());
     }
     // A window given its place keeps it: the window manager puts it
     // elsewhere only when the window has none.

@@ -31,24 +31,6 @@ constexpr int CascadeStep = 24;
 // there is none or the window would run off the area's bottom or right.
 TPoint CascadePoint(const TRect& bounds, const TRect* last, const TRect& area, const TRect& frame, int step);
 
-// Space between a window and the one it was opened from.
-constexpr int BesideGap = 8;
-
-// Where a window with no place of its own goes when it was opened from
-// another one, so that the opener stays in sight (both client rectangles,
-// the frame's widths as in FitInArea): right of the opener, else left of
-// it, below or above, whichever side has room in area. Where none has, a
-// window that may be sized is narrowed to the wider side's room when at
-// least half of it is left; else it stands against the area's edge on that
-// side, over as little of the opener as it can.
-TRect BesideOpener(const TRect& bounds, const TRect& opener, const TRect& area, const TRect& frame, bool sizeable);
-
-// The window a new one is opened from: the active form, or, when that is
-// the main strip (its menu opened the new one), the working window the
-// person used last. None when there is no such window in its normal state
-// on the screen.
-const TCustomForm* OpenerOf(const QWidget* self);
-
 // Notes window as the last one of the cascade shown: the next window with
 // no place of its own goes down and right from it.
 void NoteCascaded(QWidget* window);

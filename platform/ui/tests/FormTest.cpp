@@ -28,10 +28,6 @@
 namespace orv::platform::ui {
 // Points in failure messages as the coordinates they are.
 void PrintTo(const TPoint& p, std::ostream* out) { *out << "(" << p.X << ", " << p.Y << ")"; }
-void PrintTo(const TRect& r, std::ostream* out)
-{
-    *out << "(" << r.Left << ", " << r.Top << ") " << r.Width() << "x" << r.Height();
-}
 } // namespace orv::platform::ui
 
 using namespace orv::platform::ui;
@@ -690,8 +686,6 @@ TEST_F(FormTest, TheCascadeStartsAgainAtTheCornerWhenItReachesTheEdge)
             form->SetBounds(corner.X, corner.Y, 200, height);
         else
             form->SetBounds(0, 0, 200, height);
-        // Opened from no window: the cascade.
-        Screen().SetActiveForm(nullptr);
         form->Show();
         forms.push_back(std::move(form));
     }
@@ -701,39 +695,6 @@ TEST_F(FormTest, TheCascadeStartsAgainAtTheCornerWhenItReachesTheEdge)
         EXPECT_EQ(corner.X + steps[i] * CascadeStep, forms[size_t(i)]->Left());
         EXPECT_EQ(corner.Y + steps[i] * CascadeStep, forms[size_t(i)]->Top());
         EXPECT_EQ(height, forms[size_t(i)]->Height());
-    }
-}
-
-// A window opened from another one stands beside it where there is room:
-// right, else left, below, above; with no room on any side, it is narrowed
-// to the wider side's room when it may be sized and keeps at least half,
-// else it stands against that side's edge, over as little of the opener as
-// it can.
-TEST_F(FormTest, AWindowOpenedFromAnotherStandsBesideIt)
-{
-    const TRect area = Bounds(0, 0, 1000, 800);
-    const TRect frame = Rect(2, 20, 3, 4);
-    const struct
-    {
-        const char* name;
-        TRect opener;
-        TRect bounds;
-        bool sizeable;
-        TRect at;
-    } cases[] = {
-        {"room on the right", Bounds(102, 70, 300, 200), Bounds(0, 0, 300, 200), true, Bounds(415, 70, 300, 200)},
-        {"room on the left", Bounds(602, 70, 300, 200), Bounds(0, 0, 300, 200), true, Bounds(289, 70, 300, 200)},
-        {"room below", Bounds(2, 20, 995, 300), Bounds(0, 0, 300, 200), true, Bounds(2, 352, 300, 200)},
-        {"room above", Bounds(2, 500, 995, 296), Bounds(0, 0, 300, 200), true, Bounds(2, 268, 300, 200)},
-        {"no room, narrowed", Bounds(202, 20, 500, 776), Bounds(0, 0, 500, 200), true, Bounds(715, 20, 282, 200)},
-        {"no room, a fixed size", Bounds(202, 20, 500, 776), Bounds(0, 0, 500, 200), false,
-         Bounds(497, 20, 500, 200)},
-        {"no room, too wide to narrow", Bounds(202, 20, 500, 776), Bounds(0, 0, 700, 200), true,
-         Bounds(297, 20, 700, 200)},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(c.at, BesideOpener(c.bounds, c.opener, area, frame, c.sizeable));
     }
 }
 
