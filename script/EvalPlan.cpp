@@ -268,6 +268,7 @@ void TSystemEval::PollAfterStatements(TEvalState& s)
 {
     calledOut = false;
     auto now = std::chrono::steady_clock::now();
+    // a clock not started yet starts here
     if (s.PollClock == std::chrono::steady_clock::time_point{}) {
         s.PollClock = now;
         return;
