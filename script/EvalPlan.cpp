@@ -276,6 +276,15 @@ void TSystemEval::PollAfterStatements(TEvalState& s)
     PollDue(s, now);
 }
 
+void TSystemEval::PollBreak(TEvalState& s)
+{
+    const auto now = std::chrono::steady_clock::now();
+    for (TEvalState* run = &s; run; run = run->Parent)
+        run->PollClock = now;
+    if (!EvalNoBreakPoll && EvalPollKeys && EvalPollKeys(s))
+        Fail(s, msg::Terminated);
+}
+
 void TSystemEval::RunReturn(TEvalState& s, const TLine& line, TEvalValue& result)
 {
     GuardCall(*this, s, result, [&] { ReturnLine(*this, s, line, result); });

@@ -188,14 +188,7 @@ public:
     // late.) A called run polls on a copy of its caller's clock, so the
     // callers' clocks start again too: else each would poll once more at
     // its own statement's end, and every call after it at its first.
-    [[gnu::noinline, gnu::cold]] void PollBreak(TEvalState& s)
-    {
-        const auto now = std::chrono::steady_clock::now();
-        for (TEvalState* run = &s; run; run = run->Parent)
-            run->PollClock = now;
-        if (!EvalNoBreakPoll && EvalPollKeys && EvalPollKeys(s))
-            Fail(s, msg::Terminated);
-    }
+    [[gnu::noinline, gnu::cold]] void PollBreak(TEvalState& s);
     // After a statement run from the cache, every StatementsPerClock-th of
     // the thread's and every one that called out: the poll when it is due
     // (EvalPlan.cpp).
