@@ -203,7 +203,9 @@ void TSystemEval::RunStatement(TEvalState& s, TEvalValue& result)
     int firstPos = s.TokenPos, firstLine = s.Line, firstCol = s.Col;
     switch (kw) {
     case kwNil:
-        result = TEvalValue();
+        // read without being carried out, it leaves the result alone
+        if (!s.Skip)
+            result = TEvalValue();
         NextToken(s);
         return;
     case kwElse:

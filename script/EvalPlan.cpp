@@ -268,11 +268,21 @@ void TSystemEval::PollAfterStatements(TEvalState& s)
 {
     calledOut = false;
     auto now = std::chrono::steady_clock::now();
+    // a clock not started yet starts here
     if (s.PollClock == std::chrono::steady_clock::time_point{}) {
         s.PollClock = now;
         return;
     }
     PollDue(s, now);
+}
+
+void TSystemEval::PollBreak(TEvalState& s)
+{
+    const auto now = std::chrono::steady_clock::now();
+    for (TEvalState* run = &s; run; run = run->Parent)
+        run->PollClock = now;
+    if (!EvalNoBreakPoll && EvalPollKeys && EvalPollKeys(s))
+        Fail(s, msg::Terminated);
 }
 
 void TSystemEval::RunReturn(TEvalState& s, const TLine& line, TEvalValue& result)

@@ -173,17 +173,22 @@ public:
         if (calledOut) [[unlikely]] {
             calledOut = false;
             now = std::chrono::steady_clock::now();
+            // a clock not started yet starts here
             if (s.PollClock == std::chrono::steady_clock::time_point{}) {
                 s.PollClock = now;
                 return;
             }
         }
-        if (now - s.PollClock > std::chrono::milliseconds(500)) [[unlikely]] {
-            s.PollClock = {};
-            if (!EvalNoBreakPoll && EvalPollKeys && EvalPollKeys(s))
-                Fail(s, msg::Terminated);
-        }
+        if (now - s.PollClock > std::chrono::milliseconds(500)) [[unlikely]]
+            PollBreak(s);
     }
+    // The poll itself: the next half second runs from the next statement's
+    // start, which is now. (A clock left unset until a statement's end would
+    // lose that statement's time: the poll after it would come a statement
+    // late.) A called run polls on a copy of its caller's clock, so the
+    // callers' clocks start again too: else each would poll once more at
+    // its own statement's end, and every call after it at its first.
+    [[gnu::noinline, gnu::cold]] void PollBreak(TEvalState& s);
     // After a statement run from the cache, every StatementsPerClock-th of
     // the thread's and every one that called out: the poll when it is due
     // (EvalPlan.cpp).

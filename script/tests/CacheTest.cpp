@@ -755,6 +755,20 @@ TEST_F(CacheTest, AnIfLineGivesTheResultNil)
         // RETURN without a value returns the last expression statement's
         {"x := 4\nIF .T.\nRETURN\nENDIF\nx := 5", "NULL"},
         {"x := 4\nIF x > 1\nENDIF\nRETURN", "NULL"},
+        // NIL and NULL lines, and other keyword lines, read without being
+        // carried out: in a branch not taken, a loop not entered, past a
+        // RETURN or an EXIT met on the first pass
+        {"x := 5\nIF .T.\ny := 7\nELSE\nNIL\nENDIF", "7"},
+        {"x := 5\nIF x > 1\ny := 7\nELSE\nNULL\nENDIF", "7"},
+        {"x := 5\nDO WHILE .F.\nNIL\nENDDO", "5"},
+        {"x := 5\nFOR i := 1 STEP i := i + 1 WHILE i < 1\nNULL\nENDFOR", "5"},
+        {"x := 4\nIF .T.\nRETURN x\nENDIF\nNIL", "4"},
+        {"x := 5\nDO WHILE .T.\nx := 6\nEXIT\nNIL\nENDDO", "6"},
+        {"x := 5\nDO WHILE .F.\nLOCAL a := 1\nRETURN 3\nEXIT\nENDDO", "5"},
+        // carried out, they set it
+        {"x := 5\nIF .T.\nx := 6\nNIL\nENDIF", "NULL"},
+        {"x := 5\nIF .F.\nELSE\nx := 6\nNULL\nENDIF", "NULL"},
+        {"x := 5\nDO WHILE x < 6\nx := x + 1\nNIL\nENDDO", "NULL"},
         // the inline IF as a statement gives its value
         {"x := 5\nIF(x > 1, 'a', 'b')", "a"},
         {"x := 5\nIF(x > 10, 'a')", "NULL"},

@@ -1,7 +1,9 @@
 // A break asked while a run's statements spend long in calls out (native
 // functions, native properties, a script's procedures) comes at the end of
 // the first statement after half a second, on every path a statement runs:
-// the token reader, the lines run from the cache, a plan, loop turns.
+// the token reader, the lines run from the cache, a plan, loop turns. So
+// does every poll after the first: the next half second runs from the
+// poll.
 //
 // No test waits on the clock: a slow call moves back the poll clocks of the
 // runs under way by its length, which is what its time does to them.
@@ -11,6 +13,7 @@
 #include "platform/base/Text.h"
 
 #include <chrono>
+#include <vector>
 
 namespace orv::script::test {
 
@@ -21,6 +24,8 @@ constexpr auto CallLength = std::chrono::milliseconds(100);
 // Calls made while their time counts, and whether it does.
 int slowCalls = 0;
 bool spending = false;
+// The calls made when each poll came; the host asks to break at the third.
+std::vector<int> pollsAt;
 // The top run of the text, for what reaches no state itself (a property).
 TEvalState* topRun = nullptr;
 
@@ -29,15 +34,16 @@ void Spend(TEvalState* s)
     if (!spending)
         return;
     ++slowCalls;
-    // a clock not started yet starts at the next statement's end
+    // a clock not started yet has no time to lose
     for (; s; s = s->Parent)
         if (s->PollClock != std::chrono::steady_clock::time_point{})
             s->PollClock -= CallLength;
 }
 
-bool AlwaysBreak(TEvalState&)
+bool BreakAtTheThirdPoll(TEvalState&)
 {
-    return true;
+    pollsAt.push_back(slowCalls);
+    return pollsAt.size() == 3;
 }
 
 } // namespace
@@ -116,6 +122,8 @@ TEST_F(SlowCallPollTest, ABreakComesAtTheFirstStatementEndAfterHalfASecond)
         {"declarations", declarations, "100", false},
         {"loop turns", "n := 0\nDO WHILE n < 100\nn := n + SLOW()\nENDDO\nRETURN n", "100", false},
         {"two lines a turn", "n := 0\nDO WHILE n < 100\nn := n + SLOW()\n\nENDDO\nRETURN n", "100", false},
+        {"two calls a turn", "n := 0\nDO WHILE n < 100\nn := n + SLOW()\nn := n + SLOW()\nENDDO\nRETURN n", "100",
+         false},
         {"a loop's head", "n := 0\nDO WHILE n + SLOW() < 101\nn := n + 1\nENDDO\nRETURN n", "100", false},
         {"a FOR's step", "FOR n := 1 STEP n := n + SLOW() WHILE n <= 100\nENDFOR\nRETURN n", "101", false},
         {"lines from the cache", "n := 0\nDO WHILE n < 100\nIF .T.\nn := n + SLOW()\nn := n + SLOW()\nENDIF\nENDDO\nRETURN n",
@@ -142,8 +150,9 @@ TEST_F(SlowCallPollTest, ABreakComesAtTheFirstStatementEndAfterHalfASecond)
                 ASSERT_NE(source.Cache->Plan, nullptr);
             }
             slowCalls = 0;
+            pollsAt.clear();
             spending = true;
-            EvalPollKeys = AlwaysBreak;
+            EvalPollKeys = BreakAtTheThirdPoll;
             std::string error;
             try {
                 eval->Execute(source, nullptr, result);
@@ -155,10 +164,17 @@ TEST_F(SlowCallPollTest, ABreakComesAtTheFirstStatementEndAfterHalfASecond)
             EvalNoCompile = false;
             EXPECT_NE(error.find("Evalution terminated"), std::string::npos) << error;
             // half a second is five calls, which the statement's end that
-            // follows the fifth sees (a machine that stalls for a call's
-            // length makes it four)
-            EXPECT_GE(slowCalls, 4);
-            EXPECT_LE(slowCalls, 5);
+            // follows the fifth sees, counted from the run's start and then
+            // from each poll (a machine that stalls for a call's length
+            // makes it four)
+            ASSERT_EQ(pollsAt.size(), 3u);
+            for (size_t k = 0; k < pollsAt.size(); ++k) {
+                SCOPED_TRACE("poll " + std::to_string(k + 1));
+                const int calls = pollsAt[k] - (k ? pollsAt[k - 1] : 0);
+                EXPECT_GE(calls, 4);
+                EXPECT_LE(calls, 5);
+            }
+            EXPECT_EQ(slowCalls, pollsAt.back());
         }
     }
 }
