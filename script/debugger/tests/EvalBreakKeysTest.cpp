@@ -175,6 +175,7 @@ TEST_F(EvalBreakKeysTest, AltBBreaksAltDStepsAndNoKeyReachesTheWindow)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         edit->clear();
+        acted = 0;
         post = [&] { PostKeys(c.keys); };
         std::string outcome = RunLoop();
         if (*c.outcome)
