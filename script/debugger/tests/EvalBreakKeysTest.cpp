@@ -49,6 +49,8 @@ struct TKey
     const char* text;
     quint32 scanCode = 0;
     bool repeat = false;
+    // Only its release waits: it was pressed before.
+    bool released = false;
 };
 
 constexpr Qt::KeyboardModifiers Alt = Qt::AltModifier;
@@ -111,6 +113,8 @@ protected:
     {
         for (const TKey& k : keys)
             for (QEvent::Type t : {QEvent::KeyPress, QEvent::KeyRelease}) {
+                if (k.released && t == QEvent::KeyPress)
+                    continue;
                 const QString text = QString::fromLatin1(k.text);
                 if (k.scanCode)
                     QCoreApplication::postEvent(edit, new QKeyEvent(t, k.key, k.modifiers, k.scanCode, 0, 0, text,
@@ -168,6 +172,7 @@ TEST_F(EvalBreakKeysTest, AltBBreaksAltDStepsAndNoKeyReachesTheWindow)
         {"Alt+B, then Alt+D", {{Qt::Key_B, Alt, ""}, {Qt::Key_D, Alt, ""}}, "", false},
         {"Alt+B held down, repeating", {{Qt::Key_B, Alt, "", 0, true}}, "3", false},
         {"Alt+D held down, repeating", {{Qt::Key_D, Alt, "", 0, true}}, "3", false},
+        {"Alt+B released", {{Qt::Key_B, Alt, "", 0, false, true}}, "3", false},
         {"Ctrl+Alt+B", {{Qt::Key_B, Alt | Qt::ControlModifier, ""}}, "3", false},
         {"B and D typed", {{Qt::Key_B, NoMods, "b"}, {Qt::Key_D, NoMods, "d"}}, "3", false},
         {"Alt+X", {{Qt::Key_X, Alt, ""}}, "3", false},
