@@ -14,6 +14,7 @@
 #include "script/EvalValue.h"
 #include "script/EvalVariables.h"
 #include "script/bindings/KestrinEval.h"
+#include "script/debugger/EvalBreakKeys.h"
 #include "script/debugger/TfmEvalDebugger.h"
 #include "script/debugger/TfmEvalText.h"
 #include "script/SysLibMessages.h"
@@ -162,6 +163,9 @@ void RegisterServices()
     }
     StartApplicationScript();
     core::ShellServices().Script = NewScriptHost();
+    // Scripts run with windows: Alt+D and Alt+B are read from the keyboard
+    // until the main window turns the poll off.
+    EvalPollKeys = PollBreakKeys;
     // The object layer's frames and the explorer, reached from the main
     // window's explorer service.
     objects::RegisterObjectLayer();
@@ -178,6 +182,7 @@ void UnregisterServices()
 {
     core::ResetShellServices();
     SetSysMessageBox(nullptr);
+    EvalPollKeys = nullptr;
     StopEvalDebugger();
     delete fmEvalDebugger;
     StopApplicationScript();

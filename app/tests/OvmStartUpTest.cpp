@@ -24,6 +24,7 @@
 #include "repository/designer/TfmOvEditor.h"
 #include "repository/designer/inspector/PropertyInspector.h"
 #include "script/SystemEval.h"
+#include "script/debugger/EvalBreakKeys.h"
 #include "script/debugger/TfmEvalDebugger.h"
 #include "script/debugger/TfmEvalText.h"
 #include "reports/views/TEditorForm.h"
@@ -279,6 +280,19 @@ TEST_F(OvmStartUpTest, CancelledLoginEndsSilently)
     EXPECT_THROW(app::StartOvm(options), platform::base::EAbort);
     EXPECT_EQ(TDialogService::Shown().size(), 0u);
     app::StopOvm();
+}
+
+// Scripts run by the program read its keyboard for the step and break keys
+// (until the main window turns that off), and no longer once it has ended.
+TEST_F(OvmStartUpTest, TheProgramReadsTheBreakKeysOfItsScripts)
+{
+    TCustomForm::AnswerModal([](TCustomForm& form) { static_cast<TfmLogin&>(form).btCancel->Click(); });
+    app::TOvmOptions options;
+    options.DataFolder = Folder();
+    EXPECT_THROW(app::StartOvm(options), platform::base::EAbort);
+    EXPECT_EQ(script::EvalPollKeys, &script::PollBreakKeys);
+    app::StopOvm();
+    EXPECT_EQ(script::EvalPollKeys, nullptr);
 }
 
 TEST_F(OvmStartUpTest, ProgramCheckRunsHeadlessAndExitsCleanly)
