@@ -391,8 +391,8 @@ TfmConfTable* OpenTableRepository(const std::string& tableName)
 {
     for (TfmConfTable* w : g_repositoryWindows)
         if (w->TableName() == tableName) {
-            w->Show();
-            w->BringToFront();
+            // Minimized by "Minimize all" or by hand: the person asked for it.
+            w->ShowRestored();
             return w;
         }
     auto window = std::make_unique<TfmConfTable>(&Application());

@@ -146,7 +146,7 @@ void TfmEditTableName::DoShow()
 bool TfmEditTableName::Typed() const
 {
     return m_ask->ControlsChanged() ||
-           (tb->Active() && (tb->UpdatesPending() || data::IsEditing(tb->State())));
+           (tb->Active() && (tb->UpdatesPending() || (data::IsEditing(tb->State()) && tb->Modified())));
 }
 
 void TfmEditTableName::FillTables()

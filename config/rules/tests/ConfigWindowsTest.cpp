@@ -342,6 +342,11 @@ TEST_F(ConfigWindowsTest, RepositoryWindowComesBackWithItsTableAfterWaitingHidde
         EXPECT_TRUE(b->Enabled()) << b->Caption();
     EXPECT_EQ("Table repository: DOC", w->Caption());
     EXPECT_EQ(OpenTableRepository("DOC"), w);
+    // Minimized on its own, opening the table again restores it.
+    w->SetWindowState(platform::ui::wsMinimized);
+    EXPECT_EQ(OpenTableRepository("DOC"), w);
+    EXPECT_EQ(platform::ui::wsNormal, w->WindowState()) << "the window stays minimized";
+    EXPECT_TRUE(w->Visible());
     w->Close();
     platform::ui::Application().ProcessMessages();
 }

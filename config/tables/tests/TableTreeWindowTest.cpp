@@ -528,6 +528,10 @@ TEST_F(TableTreeWindowTest, DialogsWithEveryPageOpenedAndNothingTypedCloseWithou
                 for (int i = 0; i < pc->PageCount(); ++i)
                     pages += pc->Pages(i)->TabVisible();
                 orv::testing::OpenEveryPage(f);
+                // Down on the last style row opens a new one; left untouched
+                // it is no typing (the grid drops it when it is left).
+                if (auto* t = dynamic_cast<TfmEditTableName*>(&f); t && t->tb->Active())
+                    t->tb->Append();
                 if (auto* v = dynamic_cast<TfmEditView*>(&f)) {
                     EXPECT_TRUE(v->Translations->Loaded_());
                     EXPECT_GE(v->Translations->RowCount(), 1);
