@@ -69,6 +69,18 @@ protected:
             box->SetText(typed);
         return box;
     }
+    // The transaction editor over the document's entry of 4 May 2026,
+    // shown; active as a person's window is, when asked.
+    TfmEdBusiness* ShowEditor(bool active = false)
+    {
+        auto* editor = forms->FindOrCreateForm<TfmEdBusiness>();
+        editor->ObjID = doc;
+        editor->OldEntry.date = DayOf(2026, 5, 4);
+        editor->Show();
+        if (active)
+            QApplication::setActiveWindow(editor->Widget());
+        return editor;
+    }
     int Entries()
     {
         TLedgerSession s(Db());
@@ -81,10 +93,7 @@ TEST_F(UnsavedEntryTest, TheTransactionEditorAsksAboutWhatWasTyped)
     for (const TCase& c : Cases()) {
         SCOPED_TRACE(c.what);
         TDialogService::Reset();
-        auto* editor = forms->FindOrCreateForm<TfmEdBusiness>();
-        editor->ObjID = doc;
-        editor->OldEntry.date = DayOf(2026, 5, 4);
-        editor->Show();
+        auto* editor = ShowEditor();
         const int before = Entries();
         if (c.typed) {
             editor->dr->SetAccount(Account(0));
@@ -236,10 +245,7 @@ TEST_F(UnsavedEntryTest, TheEditorsAskOnXAndEscWhileTheirCancelButtonDrops)
 TEST_F(UnsavedEntryTest, ARefusedSaveKeepsTheProgramOpen)
 {
     TDialogService::Reset();
-    auto* editor = forms->FindOrCreateForm<TfmEdBusiness>();
-    editor->ObjID = doc;
-    editor->OldEntry.date = DayOf(2026, 5, 4);
-    editor->Show();
+    auto* editor = ShowEditor();
     editor->cr->edSum->SetText("12");
     TDialogService::AnswerMessage(platform::ui::mrYes);
     core::IUnsavedWork& holder = *editor;
@@ -269,11 +275,7 @@ TEST_F(UnsavedEntryTest, ADateBeingTypedIsAChange)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         TDialogService::Reset();
-        auto* editor = forms->FindOrCreateForm<TfmEdBusiness>();
-        editor->ObjID = doc;
-        editor->OldEntry.date = DayOf(2026, 5, 4);
-        editor->Show();
-        QApplication::setActiveWindow(editor->Widget());
+        auto* editor = ShowEditor(true);
         editor->edDate->SetFocus();
         QWidget* w = QApplication::focusWidget() ? QApplication::focusWidget() : editor->edDate->Widget();
         QTest::keyClick(w, Qt::Key_A, Qt::ControlModifier);
@@ -324,11 +326,7 @@ TEST_F(UnsavedEntryTest, WaysOutAfterARefusedDateDoNotCheckItAgain)
     for (const auto& w : ways) {
         SCOPED_TRACE(w.way);
         TDialogService::Reset();
-        auto* editor = forms->FindOrCreateForm<TfmEdBusiness>();
-        editor->ObjID = doc;
-        editor->OldEntry.date = DayOf(2026, 5, 4);
-        editor->Show();
-        QApplication::setActiveWindow(editor->Widget());
+        auto* editor = ShowEditor(true);
         editor->dr->SetAccount(Account(0));
         editor->cr->SetAccount(Account(1));
         editor->cr->edSum->SetText("12");

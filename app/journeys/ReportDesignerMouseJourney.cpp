@@ -3,6 +3,7 @@
 // leaves the page as it is.
 #include "app/journeys/JourneyTest.h"
 #include "app/journeys/ReportDesignerFinder.h"
+#include "app/journeys/ReportSteps.h"
 
 #include "platform/ui/ExtCtrls.h"
 #include "reports/TfrMemoView.h"
@@ -12,7 +13,6 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
-#include <QPlainTextEdit>
 #include <QTreeView>
 #include <QWidget>
 
@@ -51,14 +51,7 @@ TEST_F(JourneyTest, TheMiddleButtonDragsNothingInTheReportDesigner)
     QWidget* page = designer->Surface->Widget();
 
     // A text object, placed with the palette.
-    d.WhenShown("Text Editor", [&](QWidget& editor) {
-        ASSERT_TRUE(d.Type(editor.findChild<QPlainTextEdit*>(), "Total"));
-        d.ClickButton(&editor, "ОК");
-    });
-    ASSERT_TRUE(d.Click(d.HintedButton(window, "Text")));
-    ASSERT_TRUE(d.PointAndClick(page, QPoint(40, 40)));
-    EXPECT_EQ(0, d.PendingAnswers());
-    reports::TfrMemoView* text = TextObject(designer);
+    reports::TfrMemoView* text = PlaceTextObject(d, window, designer, "Total");
     ASSERT_NE(nullptr, text);
     const int left = text->x, top = text->y;
     const size_t undo = designer->Designer().UndoCount();

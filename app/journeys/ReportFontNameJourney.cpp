@@ -12,7 +12,6 @@
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QWidget>
 
 namespace orv::app::journeys {
@@ -28,14 +27,7 @@ TEST_F(JourneyTest, TypedFontNameReachesTheTextObject)
     ASSERT_NE(nullptr, designer);
     QWidget* page = designer->Surface->Widget();
 
-    d.WhenShown("Text Editor", [&](QWidget& editor) {
-        ASSERT_TRUE(d.Type(editor.findChild<QPlainTextEdit*>(), "Font name"));
-        d.ClickButton(&editor, "ОК");
-    });
-    ASSERT_TRUE(d.Click(d.HintedButton(window, "Text")));
-    ASSERT_TRUE(d.PointAndClick(page, QPoint(40, 40)));
-    EXPECT_EQ(0, d.PendingAnswers());
-    reports::TfrMemoView* text = TextObject(designer);
+    reports::TfrMemoView* text = PlaceTextObject(d, window, designer, "Font name");
     ASSERT_NE(nullptr, text);
     ASSERT_TRUE(d.Click(page, QPoint(60, 48)));
     ASSERT_TRUE(text->IsSelected());

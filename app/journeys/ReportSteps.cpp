@@ -1,11 +1,19 @@
 #include "app/journeys/ReportSteps.h"
 
 #include "app/journeys/JourneyTest.h"
+#include "app/journeys/ReportDesignerFinder.h"
+
+#include "platform/ui/ExtCtrls.h"
+#include "reports/TfrMemoView.h"
+#include "reports/designer/TfrDesignerWindow.h"
 
 #include "testsupport/Artifacts.h"
 #include "testsupport/Command.h"
 
+#include <QAbstractButton>
 #include <QComboBox>
+#include <QPlainTextEdit>
+#include <QPoint>
 #include <QWidget>
 
 #include <filesystem>
@@ -46,6 +54,23 @@ std::string PdfText(const std::string& pdf, const std::string& picture)
     EXPECT_EQ("", testing::CommandOutput("pdftoppm -r 40 -png -singlefile '" + pdf + "' '" +
                                          testing::ArtifactPath(picture) + "' 2>&1"));
     return testing::CommandOutput("pdftotext -layout '" + pdf + "' - 2>&1");
+}
+
+reports::TfrMemoView* PlaceTextObject(TDriver& d, QWidget* window, reports::designer::TfrDesignerWindow* designer,
+                                      const char* text)
+{
+    d.WhenShown("Text Editor", [&d, text](QWidget& editor) {
+        EXPECT_TRUE(d.Type(editor.findChild<QPlainTextEdit*>(), text));
+        d.ClickButton(&editor, "ОК");
+    });
+    if (!d.Click(d.HintedButton(window, "Text")) || !d.PointAndClick(designer->Surface->Widget(), QPoint(40, 40))) {
+        ADD_FAILURE() << "the palette's text object was not placed";
+        return nullptr;
+    }
+    EXPECT_EQ(0, d.PendingAnswers());
+    reports::TfrMemoView* placed = TextObject(designer);
+    EXPECT_NE(nullptr, placed);
+    return placed;
 }
 
 } // namespace orv::app::journeys

@@ -2,31 +2,14 @@
 // whatever stack the thread has: one level below the bound works, the bound
 // is the error.
 #include "script/tests/SysLibTest.h"
+#include "script/tests/ThreadWithStack.h"
 
 #include "script/EvalState.h"
-
-#include <pthread.h>
 
 #include <functional>
 
 namespace orv::script::test {
 namespace {
-
-// Runs work on a thread of its own with a stack of the given size.
-void OnThreadWithStack(size_t stackBytes, const std::function<void()>& work)
-{
-    pthread_attr_t attr;
-    ASSERT_EQ(pthread_attr_init(&attr), 0);
-    ASSERT_EQ(pthread_attr_setstacksize(&attr, stackBytes), 0);
-    pthread_t thread;
-    auto entry = [](void* arg) -> void* {
-        (*static_cast<const std::function<void()>*>(arg))();
-        return nullptr;
-    };
-    ASSERT_EQ(pthread_create(&thread, &attr, entry, const_cast<std::function<void()>*>(&work)), 0);
-    pthread_join(thread, nullptr);
-    pthread_attr_destroy(&attr);
-}
 
 // Each text starts a chain of calls whose run at depth n (the text itself
 // is depth 0) goes one deeper while n < LIMIT and calls F at the bottom.

@@ -1,32 +1,15 @@
 // A script that calls itself without end stops at the bound of nested runs,
 // whatever stack the thread has, with a message that fits a screen.
 #include "script/tests/ScriptTestSupport.h"
+#include "script/tests/ThreadWithStack.h"
 
 #include "platform/base/Text.h"
-
-#include <pthread.h>
 
 #include <algorithm>
 #include <functional>
 
 namespace orv::script::test {
 namespace {
-
-// Runs work on a thread of its own with a stack of the given size.
-void OnThreadWithStack(size_t stackBytes, const std::function<void()>& work)
-{
-    pthread_attr_t attr;
-    ASSERT_EQ(pthread_attr_init(&attr), 0);
-    ASSERT_EQ(pthread_attr_setstacksize(&attr, stackBytes), 0);
-    pthread_t thread;
-    auto entry = [](void* arg) -> void* {
-        (*static_cast<const std::function<void()>*>(arg))();
-        return nullptr;
-    };
-    ASSERT_EQ(pthread_create(&thread, &attr, entry, const_cast<std::function<void()>*>(&work)), 0);
-    pthread_join(thread, nullptr);
-    pthread_attr_destroy(&attr);
-}
 
 struct TRunaway
 {
