@@ -7,6 +7,8 @@
 #include "platform/data/DataSet.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/Field.h"
+#include "platform/data/TextLimit.h"
+#include "platform/ui/EditLimit.h"
 
 #include <algorithm>
 
@@ -118,6 +120,7 @@ void TKsEdit::LoadFromField()
 {
     Flag loading(m_loading);
     data::TField* f = Field();
+    ui::SetDataLimit(*this, f ? data::TextLimit(*f) : 0);
     SetText(f ? f->Text() : std::string());
 }
 

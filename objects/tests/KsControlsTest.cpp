@@ -12,12 +12,14 @@
 #include "platform/db/IBTransaction.h"
 #include "platform/ui/Buttons.h"
 #include "platform/ui/Form.h"
+#include "platform/ui/QtBridge.h"
 #include "platform/ui/Registration.h"
 #include "testsupport/DisplaySeparator.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QTest>
 #include <QWidget>
 
@@ -41,6 +43,8 @@ protected:
         ExecSQL("create table PICKS (ID integer not null primary key, OBJ integer, OBJ_TITLE varchar(80), "
                 "PRICE numeric(18,2), WDAY date, NOTE varchar(200))");
         ExecSQL("insert into PICKS (ID, OBJ, OBJ_TITLE, PRICE, WDAY) values (1, 0, '', 1.5, '2024-02-29')");
+        ExecSQL("create table CODES (ID integer not null primary key, CODE varchar(10), PRICE numeric(18,2))");
+        ExecSQL("insert into CODES (ID) values (1)");
         folder = NewObject(0, true, "Parts");
         bolt = NewObject(folder, false, "Bolt");
         nut = NewObject(folder, false, "Nut");
@@ -528,4 +532,65 @@ TEST(KsControlsPublishingTest, EachControlOffersOnlyItsFixedSetOfProperties)
         std::sort(expected.begin(), expected.end());
         EXPECT_EQ(expected, PublishedNames(c.cls));
     }
+}
+
+namespace {
+
+// Types text key by key as a keyboard layout gives it, Cyrillic too.
+void TypeChars(QWidget* target, const QString& text)
+{
+    for (QChar ch : text) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+        QApplication::sendEvent(target, &press);
+        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(ch));
+        QApplication::sendEvent(target, &release);
+    }
+}
+
+} // namespace
+
+// A text edit bound to a sized text field takes no more characters than the
+// column holds (counted as characters, Cyrillic too); a designed MaxLength
+// that is tighter still holds, and an edit with no such field is not cut.
+TEST_F(KsControlsTest, ABoundTextEditTakesNoMoreThanItsFieldHolds)
+{
+    data::TIBDataSet codes;
+    codes.SetDatabase(session->DB.get());
+    codes.SetTransaction(tr.get());
+    codes.SelectSQL().SetText("select ID, CODE, PRICE from CODES");
+    codes.ModifySQL().SetText("update CODES set CODE = :CODE, PRICE = :PRICE where ID = :OLD_ID");
+    data::TDataSource codeSource;
+    codeSource.SetDataSet(&codes);
+    codes.Open();
+
+    TKsEdit code(nullptr);
+    code.SetDataSource(&codeSource);
+    code.SetDataField("CODE");
+    auto* line = qobject_cast<QLineEdit*>(code.Widget());
+    ASSERT_NE(nullptr, line);
+    for (const QString& typed : {QString(15, QLatin1Char('7')), QString::fromUtf8("Щ").repeated(15)}) {
+        line->clear();
+        TypeChars(line, typed);
+        EXPECT_EQ(typed.left(10), line->text());
+        codes.Post();
+        db::TIBSQL q(session->DB.get(), tr.get());
+        q.SetSQL("select CODE from CODES where ID = 1");
+        q.ExecQuery();
+        EXPECT_EQ(typed.left(10), ui::QStr(q.Fields(0).AsString())) << "the server took the row";
+    }
+    TKsEdit designed(nullptr);
+    designed.SetMaxLength(4);
+    designed.SetDataSource(&codeSource);
+    designed.SetDataField("CODE");
+    EXPECT_EQ(4, qobject_cast<QLineEdit*>(designed.Widget())->maxLength()) << "the tighter limit holds";
+    EXPECT_EQ(4, designed.MaxLength()) << "the design keeps its own value";
+
+    TKsEdit unbound(nullptr);
+    EXPECT_EQ(32767, qobject_cast<QLineEdit*>(unbound.Widget())->maxLength());
+    TKsEdit price(nullptr);
+    price.SetDataSource(&codeSource);
+    price.SetDataField("PRICE");
+    EXPECT_EQ(32767, qobject_cast<QLineEdit*>(price.Widget())->maxLength()) << "a number is not cut to its scale";
+    code.SetDataField("");
+    EXPECT_EQ(32767, line->maxLength()) << "unbinding lifts the field's limit";
 }

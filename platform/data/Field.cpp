@@ -1,6 +1,7 @@
 #include "platform/data/Field.h"
 
 #include "platform/data/DataSet.h"
+#include "platform/data/TextLimit.h"
 
 #include <algorithm>
 
@@ -105,6 +106,16 @@ void TField::NotifyLayout()
 bool TField::IsBlob() const
 {
     return m_dataType == TFieldType::ftBlob || m_dataType == TFieldType::ftMemo;
+}
+
+int TextLimit(const TField& field)
+{
+    switch (field.DataType()) {
+    case TFieldType::ftString:
+    case TFieldType::ftFixedChar:
+    case TFieldType::ftWideString: return field.Size() > 0 ? field.Size() : 0;
+    default: return 0;
+    }
 }
 
 TVariant TField::Value() const

@@ -1,6 +1,7 @@
 #include "platform/grid/GridDelegate.h"
 
 #include "platform/data/Field.h"
+#include "platform/data/TextLimit.h"
 #include "platform/grid/DBGrid.h"
 #include "platform/ui/ExceptionGuard.h"
 #include "platform/ui/QtBridge.h"
@@ -65,6 +66,9 @@ QWidget* TGridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem
         // text changes only through the edit button.
         if (column->Field() && column->Field()->IsBlob())
             line->setReadOnly(true);
+        // What the column cannot hold is not taken: the server would refuse the row.
+        if (column->Field() && data::TextLimit(*column->Field()) > 0)
+            line->setMaxLength(data::TextLimit(*column->Field()));
         if (column->ButtonStyle() == ebsEllipsis) {
             QAction* button = line->addAction(line->style()->standardIcon(QStyle::SP_FileDialogDetailedView),
                                               QLineEdit::TrailingPosition);

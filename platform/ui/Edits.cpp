@@ -1,6 +1,7 @@
 #include "platform/ui/Edits.h"
 
 #include "platform/component/Object.h"
+#include "platform/ui/EditLimit.h"
 #include "platform/ui/ExceptionGuard.h"
 #include "platform/ui/QtBridge.h"
 
@@ -10,6 +11,8 @@
 #include <QPlainTextEdit>
 #include <QTextCursor>
 #include <QScrollBar>
+
+#include <algorithm>
 
 using namespace orv::platform::component;
 
@@ -119,6 +122,14 @@ void TEdit::SetMaxLength(int v)
 {
     m_maxLength = v;
     static_cast<QLineEdit*>(Widget())->setMaxLength(v > 0 ? v : 32767);
+}
+
+void SetDataLimit(TEdit& edit, int chars)
+{
+    int limit = edit.MaxLength() > 0 ? edit.MaxLength() : 32767;
+    if (chars > 0)
+        limit = std::min(limit, chars);
+    static_cast<QLineEdit*>(edit.Widget())->setMaxLength(limit);
 }
 
 void TEdit::SetPasswordChar(char c)

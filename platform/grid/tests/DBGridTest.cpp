@@ -7,6 +7,7 @@
 #include "platform/db/IBSQL.h"
 #include "platform/db/IBTransaction.h"
 #include "platform/db/testing/DatabaseFixture.h"
+#include "platform/ui/QtBridge.h"
 #include "platform/grid/DBGrid.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Edits.h"
@@ -966,3 +967,53 @@ TEST_F(DBGridTest, TheRowDeletedIsTheRowAskedAboutThoughAKeyMovesTheGridAsTheQue
 }
 
 } // namespace
+
+namespace {
+
+// Types text key by key as a keyboard layout gives it, Cyrillic too.
+void TypeChars(QWidget* target, const QString& text)
+{
+    for (QChar ch : text) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+        QApplication::sendEvent(target, &press);
+        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(ch));
+        QApplication::sendEvent(target, &release);
+    }
+}
+
+} // namespace
+
+// A text column takes no more characters than it holds, counted as
+// characters whatever the code page, so the server never refuses the row
+// for its length; other columns are not cut.
+TEST_F(DBGridTest, ACellEditorTakesNoMoreThanItsTextColumnHolds)
+{
+    struct Case
+    {
+        const char* what;
+        QString typed;
+        QString kept;
+    };
+    const QString latin = QString(45, QLatin1Char('x'));
+    const QString cyrillic = QString::fromUtf8("Ж").repeated(45);
+    for (const Case& c : {Case{"latin", latin, latin.left(40)}, Case{"cyrillic", cyrillic, cyrillic.left(40)}}) {
+        SCOPED_TRACE(c.what);
+        Select("NAME");
+        Type("a");
+        auto* editor = qobject_cast<QLineEdit*>(KeyTarget());
+        ASSERT_NE(nullptr, editor);
+        editor->selectAll();
+        TypeChars(editor, c.typed);
+        EXPECT_EQ(c.kept, editor->text());
+        grid->PostRow(true);
+        QApplication::processEvents();
+        EXPECT_EQ(c.kept, ui::QStr(Stored("NAME", 1))) << "the server took the row";
+    }
+    Select("PRICE");
+    Type("1");
+    auto* editor = qobject_cast<QLineEdit*>(KeyTarget());
+    ASSERT_NE(nullptr, editor);
+    EXPECT_EQ(32767, editor->maxLength()) << "a number column is not cut to its scale";
+    Key(Qt::Key_Escape);
+    Key(Qt::Key_Escape);
+}
