@@ -15,6 +15,7 @@
 #include "platform/ui/QtBridge.h"
 #include "platform/ui/Registration.h"
 #include "testsupport/DisplaySeparator.h"
+#include "testsupport/TypeChars.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -534,20 +535,7 @@ TEST(KsControlsPublishingTest, EachControlOffersOnlyItsFixedSetOfProperties)
     }
 }
 
-namespace {
-
-// Types text key by key as a keyboard layout gives it, Cyrillic too.
-void TypeChars(QWidget* target, const QString& text)
-{
-    for (QChar ch : text) {
-        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
-        QApplication::sendEvent(target, &press);
-        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(ch));
-        QApplication::sendEvent(target, &release);
-    }
-}
-
-} // namespace
+using orv::testing::TypeChars;
 
 // A text edit bound to a sized text field takes no more characters than the
 // column holds (counted as characters, Cyrillic too); a designed MaxLength

@@ -15,6 +15,7 @@
 #include "platform/ui/Menus.h"
 #include "platform/ui/Registration.h"
 #include "testsupport/DisplaySeparator.h"
+#include "testsupport/TypeChars.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>
@@ -968,20 +969,7 @@ TEST_F(DBGridTest, TheRowDeletedIsTheRowAskedAboutThoughAKeyMovesTheGridAsTheQue
 
 } // namespace
 
-namespace {
-
-// Types text key by key as a keyboard layout gives it, Cyrillic too.
-void TypeChars(QWidget* target, const QString& text)
-{
-    for (QChar ch : text) {
-        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
-        QApplication::sendEvent(target, &press);
-        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(ch));
-        QApplication::sendEvent(target, &release);
-    }
-}
-
-} // namespace
+using orv::testing::TypeChars;
 
 // A text column takes no more characters than it holds, counted as
 // characters whatever the code page, so the server never refuses the row
