@@ -52,6 +52,24 @@ QWidget* OpenUserRepository(TDriver& d, QWidget* main)
     return d.WaitForWindow("Table repository: KSN$USER");
 }
 
+// The "Used by groups" tab clicked, and its grid once it shows the folder
+// of the user table; nullptr (and a failure) when it does not come.
+QTableView* ShowGroupsTab(TDriver& d, QWidget* repository, QTableView* fields)
+{
+    if (!d.ClickTab(repository, "Used by groups")) {
+        ADD_FAILURE() << "no \"Used by groups\" tab";
+        return nullptr;
+    }
+    QTableView* groups = nullptr;
+    const bool shown = d.WaitUntil(
+        [&] {
+            groups = TDriver::Grid(repository);
+            return groups && groups != fields && TDriver::RowShowing(groups, "System Users") >= 0;
+        },
+        "the groups that show the user table");
+    return shown ? groups : nullptr;
+}
+
 } // namespace
 
 TEST_F(JourneyTest, RepositoryWindowKeepsATitleTypedBeforeItsXOrTheProgramsClose)
@@ -142,14 +160,8 @@ TEST_F(JourneyTest, RepositoryWindowShowsTheGroupsOfItsTableAndOpensOneByDoubleC
     d.Shot(repository, "tabs_at_the_bottom");
 
     // "Used by groups": the labelled columns and the folder that shows users.
-    ASSERT_TRUE(d.ClickTab(repository, "Used by groups"));
-    QTableView* groups = nullptr;
-    ASSERT_TRUE(d.WaitUntil(
-        [&] {
-            groups = TDriver::Grid(repository);
-            return groups && groups != fields && TDriver::RowShowing(groups, "System Users") >= 0;
-        },
-        "the groups that show the user table"));
+    QTableView* groups = ShowGroupsTab(d, repository, fields);
+    ASSERT_NE(nullptr, groups);
     std::vector<std::string> labels;
     for (int i = 0; i < groups->model()->columnCount(); ++i)
         if (!groups->isColumnHidden(i))
@@ -226,14 +238,8 @@ TEST_F(JourneyTest, RepositoryWindowOpensWideAndComesBackWithItsTable)
     EXPECT_TRUE(QGuiApplication::primaryScreen()->availableGeometry().contains(repository->frameGeometry()));
     d.Shot(nullptr, "opened_wide");
 
-    ASSERT_TRUE(d.ClickTab(repository, "Used by groups"));
-    QTableView* groups = nullptr;
-    ASSERT_TRUE(d.WaitUntil(
-        [&] {
-            groups = TDriver::Grid(repository);
-            return groups && groups != fields && TDriver::RowShowing(groups, "System Users") >= 0;
-        },
-        "the groups that show the user table"));
+    QTableView* groups = ShowGroupsTab(d, repository, fields);
+    ASSERT_NE(nullptr, groups);
     const auto explorer = [&]() -> QWidget* {
         for (QWidget* w : QApplication::topLevelWidgets())
             if (w != repository && w != main && w->isVisible() && TDriver::TreeWithRoot(w, "System Users"))
